@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything with AddressSanitizer and
+# UBSan, and runs every test through CTest. The tests start and stop the
+# servers they need (Xvfb, MariaDB) themselves as CTest fixtures.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+./scripts/install-deps.sh
+
+jobs=$(nproc)
+
+# libFuzzer targets need clang; they are built apart and run from the main
+# test tree for a bounded time each.
+cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DKELVANE_FUZZERS=ON -DKELVANE_TESTS=OFF -DKELVANE_APP=OFF >/dev/null
+cmake --build build/fuzz --parallel "$jobs" --target kelvane_fuzzers
+
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DKELVANE_SANITIZE=ON -DKELVANE_TESTS=ON \
+  -DKELVANE_FUZZ_DIR="$PWD/build/fuzz/tests/fuzz" >/dev/null
+cmake --build build/test --parallel "$jobs"
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir build/test --output-on-failure --parallel "$jobs" --timeout 600
