@@ -1,0 +1,49 @@
+// Colour specifications and binarisation: turns a captured picture into a
+// ForegroundMask (one byte per pixel, 1 = foreground) by a grey threshold
+// ("#N") or by a list of colours with tolerances ("RRGGBB-RRGGBB|...").
+// The "#" forms change the picture in place (it becomes grey, then black and
+// white); the colour-list form only reads it.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "engine/capture_buffer.h"
+
+namespace kelvane::engine {
+
+using ForegroundMask = std::vector<std::uint8_t>;
+
+// The percentage of the neighbourhood rules (-5, -6) used by recognition.
+inline constexpr int kNeighbourhoodPercent = 5;
+
+ForegroundMask Binarize(CaptureBuffer& picture, std::string_view colour, int invert);
+
+// grey = (blue * 114 + green * 587 + red * 299) / 1000 into byte 0, once.
+void ToGrey(CaptureBuffer& picture);
+// The "#N" rules; foreground pixels become 255,255,255, others 0,0,0.
+void Threshold(CaptureBuffer& picture, int n, int percent);
+// Every byte of the picture to its bitwise complement.
+void Invert(CaptureBuffer& picture);
+
+struct ColourItem {
+    int red = 0;
+    int green = 0;
+    int blue = 0;
+    int redTolerance = 0;
+    int greenTolerance = 0;
+    int blueTolerance = 0;
+    friend bool operator==(const ColourItem&, const ColourItem&) = default;
+};
+
+// The colour-list form (GBK text): full-width characters to half-width,
+// spaces removed, items split at "|", colour and tolerance at "-".
+std::vector<ColourItem> ParseColourList(std::string_view text);
+
+// atoi as the C library reads it, without its undefined overflow: leading
+// blanks, optional sign, digits up to the first other character; values past
+// the int range are clamped.
+int ReadDecimal(std::string_view text);
+
+}  // namespace kelvane::engine

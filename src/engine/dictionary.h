@@ -1,0 +1,97 @@
+// Glyph dictionaries: the text format (one glyph per CR LF line,
+// "pixels$text$left.right.count$height" or "...$W.H.w.h"), the enciphered
+// file wrapping, and the ten process-wide slots that recognition reads.
+//
+// Entries are kept sorted by sortKey descending (outer width, outer height,
+// set-pixel count), so recognition walks one group per outer size and finds
+// candidates by halving. Each bitmap holds one byte per pixel.
+//
+// A slot's entries are a shared, immutable list: a load installs a new list
+// and the old one lives on until the last recognition reading it has left,
+// so nothing is freed under a running reader.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelvane::engine {
+
+struct GlyphEntry {
+    int outerWidth = 0;
+    int outerHeight = 0;
+    int bitmapWidth = 0;
+    int bitmapHeight = 0;
+    int pixelCount = 0;
+    int leftPad = 0;
+    int rightPad = 0;
+    std::vector<std::uint8_t> bitmap;  // bitmapWidth x bitmapHeight, row-major, 0 or 1
+    std::string text;                  // GBK
+    std::int32_t sortKey = 0;
+};
+
+using GlyphList = std::vector<GlyphEntry>;
+
+// Parses a dictionary text into entries in sortKey order. Malformed lines
+// are skipped one by one.
+GlyphList ParseDictionary(std::string_view text);
+
+// CRC-32 (reflected, polynomial EDB88320) of a dictionary text.
+std::uint32_t DictionaryCrc(std::string_view text);
+
+// The five marker bytes that open an enciphered dictionary file.
+inline constexpr std::string_view kCipherMarker{"\xDD\xFF\xF3\xDE\xDD", 5};
+// Appended to keys whose length is not a multiple of 4.
+inline constexpr char kKeyFillByte = '0';
+
+// The plain text of an enciphered file, or the data unchanged when the key
+// is empty or the marker is missing.
+std::string DecipherDictionary(std::string_view data, std::string_view key);
+// The inverse: marker, enciphered length and text; what DecipherDictionary
+// and SetDictionary read back with the same key.
+std::string EncipherDictionary(std::string_view text, std::string_view key);
+
+// A manual-reset event (signalled or not), as the slot guard needs it.
+class ManualResetEvent {
+public:
+    explicit ManualResetEvent(bool signalled) : signalled_(signalled) {}
+    void Set();
+    void Reset();
+    // True when signalled within timeoutMs.
+    bool Wait(int timeoutMs);
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool signalled_;
+};
+
+struct DictionarySlot {
+    std::shared_ptr<const GlyphList> entries = std::make_shared<const GlyphList>();
+    ManualResetEvent slotFree{true};
+    std::atomic<std::int32_t> readers{0};
+    std::uint32_t loadedCrc = 0;
+};
+
+inline constexpr int kDictionarySlots = 10;
+inline constexpr int kSlotWaitMs = 5000;
+
+using DictionarySlots = std::array<DictionarySlot, kDictionarySlots>;
+
+// Parses `text` and replaces the slot's entries; always 1. An unchanged text
+// (same CRC-32) is not parsed again.
+int LoadDictionaryText(DictionarySlot& slot, std::string_view text);
+void ClearDictionary(DictionarySlot& slot);
+
+// Waits (up to 5000 ms) for a running load to end, counts the caller as a
+// reader and hands out the entries it may read until LeaveSlot.
+std::shared_ptr<const GlyphList> EnterSlot(DictionarySlot& slot);
+void LeaveSlot(DictionarySlot& slot);
+
+}  // namespace kelvane::engine

@@ -1,0 +1,55 @@
+// Text recognition: places dictionary glyphs on the ForegroundMask of a
+// picture by exact or fuzzy pixel comparison, larger outer sizes first, and
+// joins the texts of the placed glyphs line by line, left to right.
+//
+// Similarity: at most 1e-7, or above 1 by more than 1e-7, means 1.0; above
+// 0.95 by more than 1e-7 selects exact matching, anything else fuzzy matching
+// (the single-precision 0.95 of the features is 0.949999988, so fuzzy).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/capture_buffer.h"
+#include "engine/colour.h"
+#include "engine/dictionary.h"
+
+namespace kelvane::engine {
+
+struct GlyphRecord {
+    std::string text;
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    friend bool operator==(const GlyphRecord&, const GlyphRecord&) = default;
+};
+
+// At most this many glyphs are reported by one recognition.
+inline constexpr int kMaxGlyphs = 3000;
+
+// A run of entries with one outer size: entries[first, last).
+struct GlyphGroup {
+    int first = 0;
+    int last = 0;
+    int width = 0;
+    int height = 0;
+};
+
+std::vector<GlyphGroup> FindGroups(const GlyphList& entries);
+
+// counts[y * w + x] = foreground cells of the windowWidth x windowHeight
+// window whose top-left cell is (x, y), for every window inside the mask.
+void ComputeWindowCounts(const ForegroundMask& mask, int w, int h, int windowWidth,
+                         int windowHeight, std::vector<std::int16_t>& counts);
+
+// The recognition core over a held picture: binarises it (changing it for
+// "#" forms), matches, and returns the text. Glyph records are in picture
+// coordinates; `glyphs` is replaced only when something was recognised.
+std::string RecognizePicture(DictionarySlot& slot, CaptureBuffer& picture, std::string_view colour,
+                             float similarity, std::string_view separator, int invert,
+                             std::vector<GlyphRecord>* glyphs);
+
+}  // namespace kelvane::engine

@@ -1,0 +1,116 @@
+// ScreenKit: the one automation object. It binds to a window, captures
+// client rectangles of the screen into its CaptureBuffer, recognises text
+// with the current dictionary slot, locates names, and sends input.
+//
+// Coordinates are client pixels of the bound window (the desktop while
+// unbound); rectangles are x1, y1, x2, y2 with right and bottom included, and
+// an x2 or y2 before x1 or y1 or beyond the client area reaches to the last
+// client column or row.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/capture_buffer.h"
+#include "engine/dictionary.h"
+#include "engine/recognition.h"
+#include "platform/services.h"
+#include "platform/types.h"
+
+namespace kelvane::engine {
+
+// Capture failure codes of GrabWindowPicture.
+enum CaptureResult : int {
+    kCaptureOk = 1,
+    kCaptureNoWindow = -1,
+    kCaptureMinimized = -2,
+    kCaptureEmptyRectangle = -3,
+    kCaptureReadFailed = -4,
+    kCaptureUnavailable = -100,  // no screen service (the support module is missing)
+};
+
+// The optional arguments of FindText after the index output.
+struct FindTextOptions {
+    int invert = 0;
+    int timeoutMs = 0;
+    bool click = false;
+    int dx = 0;
+    int dy = 0;
+    int pauseMs = 0;
+};
+
+class ScreenKit {
+public:
+    explicit ScreenKit(const platform::Services& services);
+    ScreenKit(const ScreenKit&) = delete;
+    ScreenKit& operator=(const ScreenKit&) = delete;
+
+    // Construction values.
+    platform::WindowHandle boundWindow = platform::kNoWindow;
+    bool inputEnabled = true;
+    int displayMode = 0;
+    int mouseMode = 0;
+    int keypadMode = 0;
+    int keyHoldMs = 25;
+    int clickHoldMs = 25;
+    int jitterMs = 8;
+    bool autoRelease = true;
+    bool quiet = false;
+    int lastX = 0;
+    int lastY = 0;
+    std::array<std::uint8_t, 256> buttonState{};
+    int currentDictionary = 0;
+    std::string resourceDir;
+    CaptureBuffer picture;
+    DictionarySlots slots;
+
+    // Binding (window -1: the desktop). 1 when bound; on failure the engine
+    // is left unbound with input disabled.
+    bool Bind(platform::WindowHandle window, int display, int mouse, int keypad,
+              int publicFlags = 0, int mode = 0);
+    void Unbind();
+
+    // Input, in client coordinates of the bound window; nothing while
+    // inputEnabled is 0.
+    void MoveTo(int x, int y);
+    void LeftDown();
+    void LeftUp();
+    void LeftClick();
+    void LeftDoubleClick();
+    void MoveAndClick(int x, int y, int pauseMs = 30);
+    void KeyPress(int virtualKey, int count = 1);
+
+    // Dictionary (path is GBK; a path that names no file is taken as the
+    // dictionary text itself). 1 when the text reached the slot.
+    int SetDictionary(int slot, const std::string& path, const std::string& password = {});
+
+    // Capture.
+    bool CaptureRegion(int& x1, int& y1, int& x2, int& y2);
+    bool CaptureRegion(int& x1, int& y1) {
+        int x2 = 200000, y2 = 200000;
+        return CaptureRegion(x1, y1, x2, y2);
+    }
+    void ReleasePicture() { picture.Release(); }
+    // Copies the clipped client rectangle of `window` (0: the desktop) into
+    // `out`, writing the clipped rectangle back; kCaptureOk or a failure code.
+    int GrabWindowPicture(platform::WindowHandle window, int& x1, int& y1, int& x2, int& y2,
+                          CaptureBuffer& out);
+
+    // Recognition and search.
+    std::string RecognizeText(int x1, int y1, int x2, int y2, const std::string& colour,
+                              float similarity = 0.0f, const std::string& separator = {},
+                              int invert = 0, std::vector<GlyphRecord>* glyphs = nullptr);
+    bool FindText(int x1, int y1, int x2, int y2, const std::string& names,
+                  const std::string& colour, float similarity, int& x, int& y, int& index,
+                  const FindTextOptions& options = {});
+
+private:
+    void ReportCaptureFailure(int code);
+    void ReportDictionaryFailure(const std::string& sentence);
+
+    platform::Services services_;
+};
+
+}  // namespace kelvane::engine
