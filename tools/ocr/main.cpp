@@ -1,0 +1,41 @@
+// kelvane-ocr: the engine on picture files, for dictionary authors and tests.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "ocr/commands.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage:\n"
+    "  kelvane-ocr recognize --dict FILE [--password P] --colour SPEC [--similarity S]\n"
+    "                        [--rect X1,Y1,X2,Y2] [--separator TEXT] [--invert] [--glyphs] "
+    "IMAGE.png\n"
+    "  kelvane-ocr find --dict FILE [--password P] --names 'A|B' --colour SPEC [--similarity S]\n"
+    "                   [--rect X1,Y1,X2,Y2] [--invert] IMAGE.png\n"
+    "  kelvane-ocr mkdict --font FILE --pixel-size N (--chars TEXT | --chars-file FILE) [-o "
+    "FILE]\n"
+    "  kelvane-ocr encipher --password P IN OUT\n"
+    "  kelvane-ocr decipher --password P IN OUT\n"
+    "The password may also come from KELVANE_DICTIONARY_PASSWORD.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace kelvane::ocr;
+    if (argc < 2) return Fail("no subcommand given (recognize, find, mkdict, encipher, decipher)");
+    const std::string command = argv[1];
+    const std::vector<std::string> args(argv + 2, argv + argc);
+    if (command == "--help" || command == "-h" || command == "help") {
+        std::cout << kUsage;
+        return kExitOk;
+    }
+    if (command == "recognize") return RunRecognize(args);
+    if (command == "find") return RunFind(args);
+    if (command == "mkdict") return RunMakeDictionary(args);
+    if (command == "encipher") return RunEncipher(args);
+    if (command == "decipher") return RunDecipher(args);
+    return Fail("unknown subcommand '" + command +
+                "' (recognize, find, mkdict, encipher, decipher)");
+}

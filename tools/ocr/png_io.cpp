@@ -1,0 +1,69 @@
+#include "ocr/png_io.h"
+
+#include <png.h>
+
+#include <cstring>
+
+namespace kelvane::ocr {
+
+namespace {
+
+// png_image holds libpng's read state until png_image_free.
+struct PngImage {
+    png_image image;
+    PngImage() {
+        std::memset(&image, 0, sizeof image);
+        image.version = PNG_IMAGE_VERSION;
+    }
+    ~PngImage() { png_image_free(&image); }
+    PngImage(const PngImage&) = delete;
+    PngImage& operator=(const PngImage&) = delete;
+};
+
+}  // namespace
+
+bool ReadPng(const std::string& path, BgrPicture& picture, std::string& error) {
+    PngImage png;
+    if (!png_image_begin_read_from_file(&png.image, path.c_str())) {
+        error = "cannot read picture " + path + ": " + png.image.message;
+        return false;
+    }
+    if (png.image.width == 0 || png.image.height == 0 || png.image.width > kMaxPictureSide ||
+        png.image.height > kMaxPictureSide) {
+        error = "picture " + path + " is " + std::to_string(png.image.width) + " x " +
+                std::to_string(png.image.height) + " pixels, outside 1.." +
+                std::to_string(kMaxPictureSide);
+        return false;
+    }
+    png.image.format = PNG_FORMAT_BGR;
+    BgrPicture decoded;
+    decoded.width = static_cast<int>(png.image.width);
+    decoded.height = static_cast<int>(png.image.height);
+    decoded.pixels.resize(PNG_IMAGE_SIZE(png.image));
+    png_color black{0, 0, 0};
+    if (!png_image_finish_read(&png.image, &black, decoded.pixels.data(), 0, nullptr)) {
+        error = "cannot decode picture " + path + ": " + png.image.message;
+        return false;
+    }
+    picture = std::move(decoded);
+    return true;
+}
+
+bool WritePng(const std::string& path, const BgrPicture& picture, std::string& error) {
+    if (picture.width <= 0 || picture.height <= 0 ||
+        picture.pixels.size() != static_cast<std::size_t>(picture.width) * picture.height * 3) {
+        error = "cannot write an empty or inconsistent picture to " + path;
+        return false;
+    }
+    PngImage png;
+    png.image.width = static_cast<png_uint_32>(picture.width);
+    png.image.height = static_cast<png_uint_32>(picture.height);
+    png.image.format = PNG_FORMAT_BGR;
+    if (!png_image_write_to_file(&png.image, path.c_str(), 0, picture.pixels.data(), 0, nullptr)) {
+        error = "cannot write picture " + path + ": " + png.image.message;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace kelvane::ocr

@@ -1,0 +1,21 @@
+// PNG files to and from blue-green-red pictures (libpng's simplified API).
+// Any PNG colour type is read; alpha is composited onto black, grey is
+// widened to three channels, 16-bit samples are narrowed to 8.
+// Memory: the decoded picture only (3 bytes per pixel).
+#pragma once
+
+#include <string>
+
+#include "ocr/bgr_picture.h"
+
+namespace kelvane::ocr {
+
+// Pictures larger than this on either side are refused rather than decoded.
+inline constexpr int kMaxPictureSide = 16384;
+
+// False, with a one-line reason in `error`, when the file cannot be read or
+// is not a PNG it can decode.
+bool ReadPng(const std::string& path, BgrPicture& picture, std::string& error);
+bool WritePng(const std::string& path, const BgrPicture& picture, std::string& error);
+
+}  // namespace kelvane::ocr
