@@ -1,0 +1,115 @@
+#include "store/startup_duties.h"
+
+#include "platform/adapters.h"
+#include "store/machine_identity.h"
+#include "store/statements.h"
+#include "text/gbk.h"
+
+namespace kelvane::store {
+
+namespace {
+
+using text::Gbk;
+
+std::string Caption() {
+    return Gbk("信息：");
+}
+
+void EndAtGate(RemoteStore& storeConnection, DutyWindows& windows) {
+    storeConnection.Close();
+    windows.EndProgram(0);
+}
+
+}  // namespace
+
+bool IsWebLink(std::string_view link) {
+    const auto startsWith = [&](std::string_view scheme) {
+        if (link.size() <= scheme.size()) return false;
+        for (std::size_t i = 0; i < scheme.size(); ++i) {
+            char c = link[i];
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            if (c != scheme[i]) return false;
+        }
+        return true;
+    };
+    if (!startsWith("http://") && !startsWith("https://")) return false;
+    for (const char c : link) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte == 0x7F) return false;
+    }
+    return true;
+}
+
+GateOutcome RunVersionGate(RemoteStore& storeConnection, const StoreSettings& settings,
+                           const std::string& macText, const std::string& dateText,
+                           UserInfo& userInfo, DutyWindows& windows) {
+    if (!storeConnection.Connect(settings)) {
+        // Not a new edition: say what is wrong, and open nothing.
+        windows.ShowMessage(Caption(), Gbk("无法连接服务器，请检查网络后重新打开助手！"));
+        EndAtGate(storeConnection, windows);
+        return GateOutcome::kUnreachable;
+    }
+
+    std::string edition;
+    std::string link;
+    storeConnection.Execute(statements::kSelectEdition);
+    {
+        ResultSet result = storeConnection.StoreResult();
+        result.ReadField("Edition", edition);
+        result.ReadField("download", link);
+    }
+    if (edition != kProgramEdition) {
+        windows.ShowMessage(Caption(),
+                            Gbk("版本已更新，请加Q群更新，或者前往你下载的论坛重新下载！！！"));
+        if (IsWebLink(link)) windows.OpenLink(link);
+        EndAtGate(storeConnection, windows);
+        return GateOutcome::kEditionDiffers;
+    }
+
+    userInfo.macText = macText;
+    const std::string digestText = DigestText(macText);
+
+    // Known by its row, not by the text read back: a machine without an
+    // adapter has the empty address and is still known after its first start.
+    storeConnection.Execute(statements::kSelectMachine, {macText});
+    const bool known = storeConnection.StoreResult().RowCount() > 0;
+
+    storeConnection.Execute(statements::kSelectUsers);
+    userInfo.userCount = storeConnection.StoreResult().RowCount();
+    userInfo.usageText = Gbk("助手被使用：") + std::to_string(userInfo.userCount) + Gbk("人次");
+
+    if (known) {
+        storeConnection.Execute(statements::kMarkOnline, {macText});
+        storeConnection.Execute(statements::kSetStartDate, {dateText, macText});
+    } else {
+        windows.ShowMessage(Caption(), Gbk("你是本助手的第") +
+                                           std::to_string(userInfo.userCount + 1) +
+                                           Gbk("位用户，感谢您的使用，如果有问题请反馈哦！"));
+        storeConnection.Execute(statements::kInsertMachine, {macText, digestText, dateText});
+    }
+    storeConnection.Close();
+    return GateOutcome::kPassed;
+}
+
+GateOutcome RunVersionGate(RemoteStore& storeConnection, const StoreSettings& settings,
+                           UserInfo& userInfo, DutyWindows& windows) {
+    return RunVersionGate(storeConnection, settings, platform::FirstAdapterText(), TodayDateText(),
+                          userInfo, windows);
+}
+
+std::int32_t UpdateOnlineCounter(const StoreSettings& settings, DutyWindows& windows) {
+    RemoteStore connection;
+    connection.Connect(settings);
+    connection.Execute(statements::kSelectOnline);
+    const std::int32_t online = connection.StoreResult().RowCount();
+    windows.SetLabelText(Gbk("标签14"), Gbk("当前在线：") + std::to_string(online) + Gbk("人"));
+    connection.Close();
+    return online;
+}
+
+void MarkOffline(const StoreSettings& settings, const std::string& macText) {
+    RemoteStore connection;
+    if (connection.Connect(settings)) connection.Execute(statements::kMarkOffline, {macText});
+}
+
+}  // namespace kelvane::store

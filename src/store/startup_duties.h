@@ -1,0 +1,65 @@
+// The duties that tie the program to its store: the version gate with the
+// usage registry at start, the online counter every 12 s, and the offline
+// mark on the way out. They run on the UI thread and block it while the
+// store answers; what they need of the windows goes through DutyWindows.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "store/remote_store.h"
+#include "store/store_settings.h"
+
+namespace kelvane::store {
+
+inline constexpr std::string_view kProgramEdition = "3.3";
+
+struct UserInfo {
+    std::string macText;
+    std::int32_t userCount = 0;
+    std::string usageText;  // "助手被使用：" + userCount + "人次"
+};
+
+// What the duties ask of the windows. Texts are GBK.
+class DutyWindows {
+  public:
+    virtual ~DutyWindows() = default;
+    // A task-modal box with an OK button; returns once it is closed.
+    virtual void ShowMessage(const std::string& caption, const std::string& text) = 0;
+    // Opens an http or https link with the desktop's default handler.
+    virtual void OpenLink(const std::string& link) = 0;
+    // Ends the program with this exit code; need not return.
+    virtual void EndProgram(int exitCode) = 0;
+    virtual void SetLabelText(const std::string& labelName, const std::string& text) = 0;
+};
+
+enum class GateOutcome {
+    kNone = 0,
+    kPassed,          // editions agree; the machine is registered and online
+    kEditionDiffers,  // message shown, link opened, program ended
+    kUnreachable,     // no connection; message shown, program ended
+};
+
+// The version gate and usage registry on `storeConnection`, which is closed
+// afterwards. `macText` and `dateText` name this machine and today.
+GateOutcome RunVersionGate(RemoteStore& storeConnection, const StoreSettings& settings,
+                           const std::string& macText, const std::string& dateText,
+                           UserInfo& userInfo, DutyWindows& windows);
+// The same for the first network adapter and today's local date.
+GateOutcome RunVersionGate(RemoteStore& storeConnection, const StoreSettings& settings,
+                           UserInfo& userInfo, DutyWindows& windows);
+
+// Counts the machines online on a connection of its own and shows the count
+// on `标签14`; 0 when the store cannot be reached.
+std::int32_t UpdateOnlineCounter(const StoreSettings& settings, DutyWindows& windows);
+
+// Marks this machine offline on a connection of its own. Changes nothing and
+// returns when the store cannot be reached.
+void MarkOffline(const StoreSettings& settings, const std::string& macText);
+
+// True for an http:// or https:// link (scheme in any case) without blanks or
+// control characters: the only links the gate will open.
+bool IsWebLink(std::string_view link);
+
+}  // namespace kelvane::store

@@ -1,0 +1,111 @@
+#include "store/store_settings.h"
+
+#include <sys/stat.h>
+
+#include <charconv>
+#include <cstdlib>
+
+#include "platform/profile.h"
+
+namespace kelvane::store {
+
+namespace {
+
+// A value no INI line can hold, to tell a missing key from an empty one.
+constexpr std::string_view kMissing = "\n";
+
+struct Source {
+    const std::filesystem::path& file;
+    const EnvironmentLookup& environment;
+    bool filePasswordsAllowed;
+};
+
+std::optional<std::string> Lookup(const Source& source, const char* section, const char* key,
+                                  const char* variable, bool secret) {
+    if (source.environment) {
+        if (auto value = source.environment(variable)) return value;
+    }
+    if (secret && !source.filePasswordsAllowed) return std::nullopt;
+    std::string value = platform::ReadProfileString(section, key, kMissing, source.file);
+    if (value == kMissing) return std::nullopt;
+    return value;
+}
+
+bool FileHasPasswords(const std::filesystem::path& file) {
+    return platform::ReadProfileString("store", "password", kMissing, file) != kMissing ||
+           platform::ReadProfileString("dictionary", "password", kMissing, file) != kMissing;
+}
+
+bool ReadableByOthers(const std::filesystem::path& file) {
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0) return false;
+    return (status.st_mode & (S_IRGRP | S_IROTH)) != 0;
+}
+
+std::optional<int> ParsePort(const std::string& text) {
+    int port = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, port);
+    if (error != std::errc() || stop != end || port < 1 || port > 65535) return std::nullopt;
+    return port;
+}
+
+}  // namespace
+
+Settings LoadSettings(const std::filesystem::path& iniFile, const EnvironmentLookup& environment) {
+    Settings settings;
+    const std::string fileName = iniFile.filename().string();
+    bool allowed = true;
+    if (ReadableByOthers(iniFile) && FileHasPasswords(iniFile)) {
+        allowed = false;
+        settings.problems.push_back(
+            fileName +
+            " can be read by other users, so its passwords are ignored; make it readable by "
+            "its owner alone (chmod 600) or set KELVANE_STORE_PASSWORD and "
+            "KELVANE_DICTIONARY_PASSWORD");
+    }
+    const Source source{iniFile, environment, allowed};
+
+    StoreSettings& store = settings.store;
+    if (auto v = Lookup(source, "store", "host", "KELVANE_STORE_HOST", false)) store.host = *v;
+    if (auto v = Lookup(source, "store", "user", "KELVANE_STORE_USER", false)) store.user = *v;
+    if (auto v = Lookup(source, "store", "password", "KELVANE_STORE_PASSWORD", true)) {
+        store.password = *v;
+    }
+    if (auto v = Lookup(source, "store", "database", "KELVANE_STORE_DATABASE", false)) {
+        store.database = *v;
+    }
+    if (auto v = Lookup(source, "store", "port", "KELVANE_STORE_PORT", false)) {
+        if (auto port = ParsePort(*v)) {
+            store.port = *port;
+        } else {
+            settings.problems.push_back("the store port '" + *v +
+                                        "' is not a number from 1 to 65535; using 3306");
+        }
+    }
+    if (auto v = Lookup(source, "dictionary", "password", "KELVANE_DICTIONARY_PASSWORD", true)) {
+        settings.dictionaryPassword = *v;
+    }
+
+    const auto require = [&](const std::string& value, const char* what, const char* where) {
+        if (value.empty()) {
+            settings.problems.push_back(std::string("no ") + what + " is set (" + where + " in " +
+                                        fileName + ")");
+        }
+    };
+    require(store.host, "store host", "KELVANE_STORE_HOST, or host of [store]");
+    require(store.user, "store user", "KELVANE_STORE_USER, or user of [store]");
+    require(store.password, "store password", "KELVANE_STORE_PASSWORD, or password of [store]");
+    require(settings.dictionaryPassword, "dictionary password",
+            "KELVANE_DICTIONARY_PASSWORD, or password of [dictionary]");
+    return settings;
+}
+
+Settings LoadSettings(const std::filesystem::path& runDirectory) {
+    return LoadSettings(runDirectory / "kelvane.ini", [](const char* name) {
+        const char* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    });
+}
+
+}  // namespace kelvane::store

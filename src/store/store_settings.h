@@ -1,0 +1,44 @@
+// Where the store and the glyph dictionary's password come from: the file
+// kelvane.ini of the run directory, overridden key by key by KELVANE_*
+// environment variables. Nothing is built in but the database name and port.
+//
+// Passwords are taken from the file only when no one but its owner may read
+// it; otherwise the file's passwords are ignored and a problem says so. No
+// problem text ever holds a secret.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kelvane::store {
+
+struct StoreSettings {
+    std::string host;
+    std::string user;
+    std::string password;
+    std::string database = "lindor";
+    int port = 3306;
+    // Applies to connecting and to each read and write, so that a silent
+    // server holds the caller for seconds rather than minutes.
+    int timeoutSeconds = 5;
+};
+
+struct Settings {
+    StoreSettings store;
+    std::string dictionaryPassword;
+    // One line per thing the user should fix, ready to print (ASCII).
+    std::vector<std::string> problems;
+};
+
+using EnvironmentLookup = std::function<std::optional<std::string>(const char* name)>;
+
+// Reads `iniFile` and the variables that `environment` yields.
+Settings LoadSettings(const std::filesystem::path& iniFile, const EnvironmentLookup& environment);
+
+// kelvane.ini in `runDirectory` and the process environment.
+Settings LoadSettings(const std::filesystem::path& runDirectory);
+
+}  // namespace kelvane::store
