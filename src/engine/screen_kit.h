@@ -65,6 +65,12 @@ public:
     std::string resourceDir;
     CaptureBuffer picture;
     DictionarySlots slots;
+    // Set by Bind: the bound window's process (-1 for the desktop, -2 after
+    // Unbind) and thread, and the flags and mode given for unused modes.
+    int boundProcessId = 0;
+    int boundThreadId = 0;
+    int publicFlags = 0;
+    int bindMode = 0;
 
     // Binding (window -1: the desktop). 1 when bound; on failure the engine
     // is left unbound with input disabled.

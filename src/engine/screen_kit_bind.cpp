@@ -1,9 +1,87 @@
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
 #include "engine/screen_kit.h"
+#include "text/gbk.h"
 
 namespace kelvane::engine {
+namespace {
 
-bool ScreenKit::Bind(platform::WindowHandle, int, int, int, int, int) { return false; }
+constexpr int kPingTimeoutMs = 10000;
 
-void ScreenKit::Unbind() {}
+// The caption of the engine's boxes: the program file's name, GBK.
+std::string ProgramFileName() {
+    char path[4096];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0) return {};
+    std::string name(path, static_cast<std::size_t>(length));
+    const std::size_t slash = name.rfind('/');
+    if (slash != std::string::npos) name.erase(0, slash + 1);
+    std::string gbk;
+    return text::Utf8ToGbk(name, gbk) ? gbk : name;
+}
+
+}  // namespace
+
+bool ScreenKit::Bind(platform::WindowHandle window, int display, int mouse, int keypad,
+                     int publicFlagsGiven, int mode) {
+    Unbind();
+    platform::Screen* screen = services_.screen;
+
+    auto fail = [&](const char* sentenceUtf8) {
+        if (!quiet && services_.messages != nullptr) {
+            services_.messages->ShowInformation(ProgramFileName(),
+                                                text::Gbk(sentenceUtf8) + std::to_string(window));
+        }
+        Unbind();
+        return false;
+    };
+
+    if (screen == nullptr) return fail("无法绑定窗口：没有可用的屏幕，窗口句柄：");
+
+    platform::WindowHandle target = window;
+    int threadId = 0;
+    int processId = -1;
+    if (window == platform::kDesktopWindow) {
+        target = screen->DesktopWindow();
+        threadId = 1;
+    } else if (!screen->WindowExists(window) ||
+               !screen->WindowThreadProcess(window, threadId, processId) || threadId == 0) {
+        return fail("无法绑定窗口：窗口不存在或不属于任何线程，窗口句柄：");
+    }
+    if (!screen->PingWindow(target, kPingTimeoutMs)) {
+        return fail("无法绑定窗口：窗口在10秒内没有响应，窗口句柄：");
+    }
+
+    boundWindow = target;
+    boundThreadId = threadId;
+    boundProcessId = processId;
+    displayMode = display;
+    // Only system input exists here; a mode of 4 would be kept as 3 by the
+    // hooked paths, which this engine does not have.
+    mouseMode = mouse == 4 ? 3 : mouse;
+    keypadMode = keypad == 4 ? 3 : keypad;
+    publicFlags = publicFlagsGiven;
+    bindMode = mode;
+    inputEnabled = true;
+    return true;
+}
+
+void ScreenKit::Unbind() {
+    // Without a screen there is no capture support to release.
+    if (services_.screen == nullptr) return;
+    boundProcessId = -2;
+    boundThreadId = 0;
+    boundWindow = platform::kNoWindow;
+    displayMode = 0;
+    mouseMode = 0;
+    keypadMode = 0;
+    publicFlags = 0;
+    bindMode = 0;
+    inputEnabled = false;
+    ReleasePicture();
+}
 
 }  // namespace kelvane::engine
