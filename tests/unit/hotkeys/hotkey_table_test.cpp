@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
+
+#include "hotkeys/hotkey_table.h"
+#include "platform/fake/fake_keys.h"
+
+namespace {
+
+using kelvane::hotkeys::HotkeyState;
+using kelvane::hotkeys::HotkeyTable;
+using kelvane::hotkeys::PollTimer;
+using kelvane::platform::fake::FakeKeyState;
+
+constexpr int kF5 = 116;
+constexpr int kF6 = 117;
+constexpr int kCtrl = 17;
+constexpr int kShift = 16;
+
+class RecordingTimer : public PollTimer {
+  public:
+    void Start(int periodMs, std::function<void()> tick) override {
+        periods.push_back(periodMs);
+        this->tick = std::move(tick);
+    }
+    std::vector<int> periods;
+    std::function<void()> tick;
+};
+
+class Hotkeys : public ::testing::Test {
+  protected:
+    FakeKeyState keys;
+    RecordingTimer timer;
+    HotkeyTable table{keys, timer};
+    std::vector<int> fired;
+
+    // A direct record that counts its firings.
+    int Register(int key, int modifiers = 0, int secondKey = 0) {
+        return table.RegisterHotkey([this](int id) { fired.push_back(id); }, key, modifiers,
+                                    secondKey, 0, 1);
+    }
+    void Tick() { timer.tick(); }
+};
+
+TEST_F(Hotkeys, IdsFollowRegistrationOrderAndTheFirstStartsTheTimer) {
+    EXPECT_EQ(table.RegisterHotkey([](int) {}, kF5, 0, 0, 25), 1000001);
+    EXPECT_EQ(table.RegisterHotkey([](int) {}, kF6, 0, 0, 50), 1000002);
+    EXPECT_EQ(timer.periods, std::vector<int>{25});
+
+    HotkeyTable other{keys, timer};
+    other.RegisterHotkey([](int) {}, kF5);
+    EXPECT_EQ(timer.periods, (std::vector<int>{25, 10}));
+}
+
+TEST_F(Hotkeys, AKeyWhoseLowByteIsZeroIsRefused) {
+    for (int key : {0, 256, -256, 512}) EXPECT_EQ(Register(key), 0) << key;
+    EXPECT_TRUE(table.Records().empty());
+    EXPECT_TRUE(timer.periods.empty());
+}
+
+TEST_F(Hotkeys, RegisteringTheSameCombinationAgainKeepsTheRecordWithTheLaterHandler) {
+    int first = 0;
+    int second = 0;
+    const int id = table.RegisterHotkey([&](int) { ++first; }, kF5, 0, 0, 0, 1);
+    EXPECT_EQ(Register(kF6), 1000002);
+    EXPECT_EQ(table.RegisterHotkey([&](int) { ++second; }, kF5, 0, 0, 0, 1), id);
+    EXPECT_EQ(Register(kF5, 2), 1000003);  // other modifiers: a record of its own
+    EXPECT_EQ(table.Records().size(), 3u);
+
+    keys.Press(kF5);
+    Tick();
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 1);
+}
+
+TEST_F(Hotkeys, AHeldKeyFiresOnceUntilSeenUpAgain) {
+    const int id = Register(kF5);
+    Tick();
+    keys.Press(kF5);
+    Tick();
+    EXPECT_EQ(fired, std::vector<int>{id});
+    EXPECT_EQ(table.Records()[0].state, HotkeyState::Done);
+    for (int i = 0; i < 5; ++i) Tick();
+    EXPECT_EQ(fired.size(), 1u);
+    keys.Release(kF5);
+    Tick();
+    EXPECT_EQ(table.Records()[0].state, HotkeyState::Idle);
+    keys.Press(kF5);
+    Tick();
+    EXPECT_EQ(fired.size(), 2u);
+}
+
+TEST_F(Hotkeys, AReleaseTypeRecordFiresOnceWhenTheHeldKeyGoesUp) {
+    Register(-kF5);
+    keys.Press(kF5);
+    Tick();
+    Tick();
+    EXPECT_TRUE(fired.empty());
+    EXPECT_EQ(table.Records()[0].state, HotkeyState::Held);
+    keys.Release(kF5);
+    Tick();
+    EXPECT_EQ(fired.size(), 1u);
+    EXPECT_EQ(table.Records()[0].state, HotkeyState::Done);
+    Tick();
+    EXPECT_EQ(table.Records()[0].state, HotkeyState::Idle);
+    EXPECT_EQ(fired.size(), 1u);
+}
+
+TEST_F(Hotkeys, CtrlF5IsConsumedByTheUnmodifiedRecord) {
+    Register(kF5);
+    keys.Press(kCtrl);
+    keys.Press(kF5);
+    Tick();
+    keys.Release(kCtrl);
+    Tick();
+    Tick();
+    EXPECT_TRUE(fired.empty());
+    keys.Release(kF5);
+    Tick();
+    keys.Press(kF5);
+    Tick();
+    EXPECT_EQ(fired.size(), 1u);
+}
+
+TEST_F(Hotkeys, ModifiersMustMatchExactly) {
+    struct Case {
+        std::vector<int> held;
+        bool fires;
+    } cases[] = {
+        {{kCtrl}, true},
+        {{kCtrl, kShift}, false},
+        {{}, false},
+        {{kCtrl, 91}, false},  // the Windows key counts as a modifier too
+    };
+    for (const Case& c : cases) {
+        HotkeyTable local{keys, timer};
+        int count = 0;
+        local.RegisterHotkey([&](int) { ++count; }, kF5, 2, 0, 0, 1);
+        for (int key : c.held) keys.Press(key);
+        keys.Press(kF5);
+        local.PollHotkeys();
+        EXPECT_EQ(count, c.fires ? 1 : 0) << c.held.size();
+        for (int key : c.held) keys.Release(key);
+        keys.Release(kF5);
+    }
+}
+
+TEST_F(Hotkeys, TheSecondKeyMustBeDown) {
+    Register(kF5, 0, 'A');
+    keys.Press(kF5);
+    Tick();
+    EXPECT_TRUE(fired.empty());  // consumed
+    keys.Press('A');
+    Tick();
+    EXPECT_TRUE(fired.empty());
+    keys.Release(kF5);
+    Tick();
+    keys.Press(kF5);
+    Tick();
+    EXPECT_EQ(fired.size(), 1u);
+}
+
+TEST_F(Hotkeys, NonDirectHandlersRunOnAWorkerWithoutHoldingUpThePoll) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::promise<std::thread::id> ranOn;
+    std::atomic<int> runs{0};
+    table.RegisterHotkey(
+        [&](int) {
+            if (runs++ == 0) ranOn.set_value(std::this_thread::get_id());
+            released.wait();
+        },
+        kF5);
+    keys.Press(kF5);
+    Tick();  // returns although the handler still waits
+    EXPECT_NE(ranOn.get_future().get(), std::this_thread::get_id());
+    keys.Release(kF5);
+    Tick();
+    keys.Press(kF5);
+    Tick();
+    release.set_value();
+    table.JoinWorkers();
+    EXPECT_EQ(runs.load(), 2);
+}
+
+TEST_F(Hotkeys, AWorkerThatCannotStartConsumesThePress) {
+    int attempts = 0;
+    table.SetWorkerStarter([&](std::function<void()>) {
+        ++attempts;
+        return false;
+    });
+    table.RegisterHotkey([](int) {}, kF5);
+    keys.Press(kF5);
+    Tick();
+    Tick();
+    EXPECT_EQ(attempts, 1);
+    EXPECT_EQ(table.Records()[0].state, HotkeyState::Done);
+}
+
+TEST_F(Hotkeys, ADirectHandlerMayRegisterMoreKeys) {
+    table.RegisterHotkey([this](int) { Register(kF6); }, kF5, 0, 0, 0, 1);
+    keys.Press(kF5);
+    Tick();
+    EXPECT_EQ(table.Records().size(), 2u);
+}
+
+}  // namespace
