@@ -1,0 +1,216 @@
+#!/usr/bin/env bash
+# A local store: a MariaDB server of its own for development, tests and
+# benchmarks, listening on loopback only, on a port that is not the default,
+# with its own socket.
+#
+#   scripts/store.sh up       start (creating and seeding it the first time)
+#   scripts/store.sh down     stop it (SIGTERM, then wait for the server to exit)
+#   scripts/store.sh seed     put the tables, grants and sample rows back
+#   scripts/store.sh status   say whether it runs; exit 0 when it does
+#
+# KELVANE_STORE_DIR    folder of the server (default var/store of the checkout)
+# KELVANE_STORE_PORT   port (default: the port used last time, else the first
+#                      free one from 33306)
+# KELVANE_STORE_DATABASE  database (default lindor)
+#
+# The folder holds client.ini, a [store] section that kelvane.ini can take
+# as it is, with the client account's generated password, and admin.ini and
+# admin.cnf for the administrator. All three are readable by their owner alone.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+dir=${KELVANE_STORE_DIR:-$root/var/store}
+database=${KELVANE_STORE_DATABASE:-lindor}
+data=$dir/data
+socket=$dir/mysqld.sock
+pidfile=$dir/mysqld.pid
+log=$dir/mysqld.log
+client_user=kelvane
+
+umask 077
+
+die() { echo "store: $*" >&2; exit 1; }
+
+case "$database" in
+  *[!A-Za-z0-9_]* | "") die "database name '$database' must be letters, digits and _" ;;
+esac
+
+server_pid() {
+  [ -f "$pidfile" ] || return 1
+  local pid
+  pid=$(cat "$pidfile" 2>/dev/null) || return 1
+  [[ "$pid" =~ ^[0-9]+$ ]] || return 1
+  # Only our own server: the pid must still belong to a server of this folder.
+  tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -qF -- "--datadir=$data " || return 1
+  echo "$pid"
+}
+
+port_free() { ! (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+
+choose_port() {
+  if [ -n "${KELVANE_STORE_PORT:-}" ]; then
+    [[ "$KELVANE_STORE_PORT" =~ ^[0-9]+$ ]] || die "KELVANE_STORE_PORT must be a number"
+    echo "$KELVANE_STORE_PORT"
+    return
+  fi
+  if [ -f "$dir/port" ] && port_free "$(cat "$dir/port")"; then
+    cat "$dir/port"
+    return
+  fi
+  local p
+  for ((p = 33306; p < 33406; p++)); do
+    if port_free "$p"; then echo "$p"; return; fi
+  done
+  die "no free port from 33306 to 33405"
+}
+
+new_secret() { head -c 32 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 24; }
+
+admin() { mariadb --defaults-file="$dir/admin.cnf" --default-character-set=utf8mb4 "$@"; }
+
+wait_ready() {
+  local i
+  for ((i = 0; i < 300; i++)); do
+    if mariadb-admin --no-defaults --socket="$socket" --connect-timeout=1 ping >/dev/null 2>&1 ||
+       mariadb-admin --defaults-file="$dir/admin.cnf" --connect-timeout=1 ping >/dev/null 2>&1; then
+      return 0
+    fi
+    if ! server_pid >/dev/null && [ "$i" -gt 20 ]; then break; fi
+    sleep 0.1
+  done
+  tail -n 20 "$log" >&2 || true
+  die "the server did not come up (log: $log)"
+}
+
+start_server() {
+  local port=$1
+  local as_root=()
+  if [ "$(id -u)" -eq 0 ]; then as_root=(--user=root); fi
+  rm -f "$socket" "$pidfile"
+  setsid mariadbd --no-defaults "${as_root[@]}" \
+    --datadir="$data" --socket="$socket" --pid-file="$pidfile" --log-error="$log" \
+    --port="$port" --bind-address=127.0.0.1 --skip-name-resolve \
+    --character-set-server=utf8mb4 --collation-server=utf8mb4_bin \
+    --max-connections=600 --max-connect-errors=1000000 --local-infile=0 \
+    --performance-schema=OFF --innodb-buffer-pool-size=64M \
+    --innodb-flush-log-at-trx-commit=2 --skip-log-bin \
+    </dev/null >>"$log" 2>&1 &
+  wait_ready
+}
+
+write_account_files() {
+  local port=$1
+  local client_password admin_password
+  client_password=$(cat "$dir/client.password")
+  admin_password=$(cat "$dir/admin.password")
+  printf '[store]\nhost=127.0.0.1\nport=%s\nuser=%s\npassword=%s\ndatabase=%s\n' \
+    "$port" "$client_user" "$client_password" "$database" >"$dir/client.ini"
+  printf '[store]\nhost=127.0.0.1\nport=%s\nuser=root\npassword=%s\ndatabase=%s\n' \
+    "$port" "$admin_password" "$database" >"$dir/admin.ini"
+  printf '[client]\nuser=root\npassword=%s\nsocket=%s\n' "$admin_password" "$socket" >"$dir/admin.cnf"
+  chmod 600 "$dir/client.ini" "$dir/admin.ini" "$dir/admin.cnf"
+}
+
+# First start of a new folder: the system tables, the administrator and the
+# client account. install-db's anonymous accounts would shadow the client
+# account on the socket, so they go, as do root's accounts for other hosts.
+initialise() {
+  local port=$1
+  rm -rf "$data"
+  mkdir -p "$data"
+  mariadb-install-db --no-defaults --datadir="$data" --auth-root-authentication-method=normal \
+    --skip-test-db >"$dir/install.log" 2>&1 || { cat "$dir/install.log" >&2; die "install-db failed"; }
+  new_secret >"$dir/client.password"
+  new_secret >"$dir/admin.password"
+  chmod 600 "$dir/client.password" "$dir/admin.password"
+  start_server "$port"
+  local host admin_password client_password
+  host=$(hostname 2>/dev/null || cat /proc/sys/kernel/hostname)
+  admin_password=$(cat "$dir/admin.password")
+  client_password=$(cat "$dir/client.password")
+  mariadb --no-defaults --socket="$socket" -uroot <<SQL
+DROP USER IF EXISTS ''@'localhost', ''@'$host', 'root'@'$host', 'root'@'::1';
+ALTER USER 'root'@'localhost' IDENTIFIED BY '$admin_password';
+CREATE USER IF NOT EXISTS 'root'@'127.0.0.1';
+ALTER USER 'root'@'127.0.0.1' IDENTIFIED BY '$admin_password';
+GRANT ALL PRIVILEGES ON *.* TO 'root'@'127.0.0.1' WITH GRANT OPTION;
+CREATE USER IF NOT EXISTS '$client_user'@'127.0.0.1' IDENTIFIED BY '$client_password';
+CREATE USER IF NOT EXISTS '$client_user'@'localhost' IDENTIFIED BY '$client_password';
+FLUSH PRIVILEGES;
+SQL
+  write_account_files "$port"
+}
+
+apply_schema() {
+  admin -e "CREATE DATABASE IF NOT EXISTS \`$database\` CHARACTER SET utf8mb4 COLLATE utf8mb4_bin"
+  admin "$database" <"$root/sql/schema.sql"
+  admin -e "REVOKE ALL PRIVILEGES, GRANT OPTION FROM '$client_user'@'127.0.0.1', '$client_user'@'localhost'"
+  admin "$database" <"$root/sql/grants.sql"
+}
+
+seed() {
+  admin "$database" <"$root/sql/seed.sql"
+}
+
+up() {
+  mkdir -p "$dir"
+  chmod 700 "$dir"
+  if server_pid >/dev/null; then
+    echo "store: already running on 127.0.0.1:$(cat "$dir/port") ($dir)"
+    return 0
+  fi
+  local port
+  port=$(choose_port)
+  echo "$port" >"$dir/port"
+  if [ ! -f "$dir/initialised" ]; then
+    initialise "$port"
+    apply_schema
+    seed
+    touch "$dir/initialised"
+  else
+    write_account_files "$port"
+    start_server "$port"
+    apply_schema
+  fi
+  echo "store: running on 127.0.0.1:$port, database $database ($dir; client settings in $dir/client.ini)"
+}
+
+down() {
+  local pid
+  if ! pid=$(server_pid); then
+    echo "store: not running ($dir)"
+    return 0
+  fi
+  kill -TERM "$pid"
+  local i
+  for ((i = 0; i < 600; i++)); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      echo "store: stopped ($dir)"
+      return 0
+    fi
+    sleep 0.1
+  done
+  die "the server (pid $pid) did not stop within 60 s"
+}
+
+status() {
+  if server_pid >/dev/null && mariadb-admin --defaults-file="$dir/admin.cnf" --connect-timeout=2 ping >/dev/null 2>&1; then
+    echo "store: running on 127.0.0.1:$(cat "$dir/port"), database $database ($dir)"
+    return 0
+  fi
+  echo "store: stopped ($dir)"
+  return 1
+}
+
+case "${1:-}" in
+  up) up ;;
+  down) down ;;
+  seed)
+    server_pid >/dev/null || die "not running; start it with: $0 up"
+    apply_schema
+    seed
+    echo "store: seeded database $database"
+    ;;
+  status) status ;;
+  *) echo "usage: $0 up|down|seed|status" >&2; exit 2 ;;
+esac
