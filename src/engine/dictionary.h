@@ -38,8 +38,15 @@ struct GlyphEntry {
 
 using GlyphList = std::vector<GlyphEntry>;
 
+// At most this many entries are kept per slot (entry numbers are 16-bit);
+// later lines are skipped.
+inline constexpr int kMaxEntries = 32767;
+
 // Parses a dictionary text into entries in sortKey order. Malformed lines
-// are skipped one by one.
+// are skipped one by one, and so are lines whose sizes could not be matched
+// safely: outer sizes below 1, outer windows of 32768 pixels or more, a
+// bitmap that does not fit its window, a negative set-pixel count, and a
+// long-form pixel field shorter than w x h.
 GlyphList ParseDictionary(std::string_view text);
 
 // CRC-32 (reflected, polynomial EDB88320) of a dictionary text.
@@ -59,14 +66,14 @@ std::string EncipherDictionary(std::string_view text, std::string_view key);
 
 // A manual-reset event (signalled or not), as the slot guard needs it.
 class ManualResetEvent {
-public:
+  public:
     explicit ManualResetEvent(bool signalled) : signalled_(signalled) {}
     void Set();
     void Reset();
     // True when signalled within timeoutMs.
     bool Wait(int timeoutMs);
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable changed_;
     bool signalled_;
@@ -77,6 +84,9 @@ struct DictionarySlot {
     ManualResetEvent slotFree{true};
     std::atomic<std::int32_t> readers{0};
     std::uint32_t loadedCrc = 0;
+    // Guards the `entries` pointer itself: a load that gave up waiting for
+    // readers swaps it while a late reader may be copying it.
+    std::mutex entriesMutex;
 };
 
 inline constexpr int kDictionarySlots = 10;

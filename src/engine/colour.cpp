@@ -1,0 +1,288 @@
+#include "engine/colour.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <mutex>
+#include <string>
+
+#include "engine/colour_list.h"
+#include "text/gbk.h"
+
+namespace kelvane::engine {
+namespace {
+
+bool IsBlank(unsigned char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+int HexValue(unsigned char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Up to 16 hexadecimal digits, stopping at the first other character.
+std::uint64_t ReadHex(std::string_view text) {
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < text.size() && i < 16; ++i) {
+        const int digit = HexValue(static_cast<unsigned char>(text[i]));
+        if (digit < 0) break;
+        value = value << 4 | static_cast<std::uint64_t>(digit);
+    }
+    return value;
+}
+
+WideColourItem MakeItem(std::uint64_t colour, std::uint64_t tolerance) {
+    WideColourItem item;
+    item.red = static_cast<std::int64_t>(colour >> 16);
+    item.green = static_cast<std::int64_t>(colour >> 8 & 0xFF);
+    item.blue = static_cast<std::int64_t>(colour & 0xFF);
+    item.redTolerance = static_cast<std::int64_t>(tolerance >> 16);
+    item.greenTolerance = static_cast<std::int64_t>(tolerance >> 8 & 0xFF);
+    item.blueTolerance = static_cast<std::int64_t>(tolerance & 0xFF);
+    return item;
+}
+
+// Full-width forms (A3A1..A3FE) to ASCII, the ideographic space to a space,
+// then every space removed.
+std::string HalfWidthWithoutSpaces(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = text::CharLength(text, i);
+        if (length == 2) {
+            const auto lead = static_cast<unsigned char>(text[i]);
+            const auto trail = static_cast<unsigned char>(text[i + 1]);
+            if (lead == 0xA3 && trail >= 0xA1 && trail <= 0xFE) {
+                out.push_back(static_cast<char>(trail - 0x80));
+            } else if (!(lead == 0xA1 && trail == 0xA1)) {
+                out.append(text.substr(i, 2));
+            }
+        } else if (text[i] != ' ') {
+            out.push_back(text[i]);
+        }
+        i += length;
+    }
+    std::erase(out, ' ');
+    return out;
+}
+
+std::mutex& ColourListMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+int ClampToInt(std::int64_t value) {
+    return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
+}
+
+void Paint(std::uint8_t* pixel, bool foreground) {
+    const std::uint8_t value = foreground ? 255 : 0;
+    pixel[0] = value;
+    pixel[1] = value;
+    pixel[2] = value;
+}
+
+// The threshold of maximal between-class variance, in single precision.
+int OtsuThreshold(const std::vector<std::uint64_t>& histogram, std::uint64_t total) {
+    float share[257] = {};
+    for (int k = 1; k <= 256; ++k) {
+        share[k] = static_cast<float>(histogram[k - 1]) / static_cast<float>(total);
+    }
+    int best = 0;
+    float bestScore = 0.0f;
+    bool haveBest = false;
+    for (int j = 1; j <= 256; ++j) {
+        float weightA = 0.0f;
+        float weightB = 0.0f;
+        float sumA = 0.0f;
+        float sumB = 0.0f;
+        for (int k = 1; k <= 256; ++k) {
+            // Share k counts grey k - 1; class A holds the greys below j.
+            if (k - 1 < j) {
+                weightA += share[k];
+                sumA += static_cast<float>(k) * share[k];
+            } else {
+                weightB += share[k];
+                sumB += static_cast<float>(k) * share[k];
+            }
+        }
+        const float meanA = sumA / weightA;
+        const float meanB = sumB / weightB;
+        const float score = weightA * weightB * (meanA - meanB) * (meanA - meanB);
+        if (std::isnan(score)) continue;
+        if (!haveBest || score > bestScore) {
+            best = j;
+            bestScore = score;
+            haveBest = true;
+        }
+    }
+    return best;
+}
+
+void NeighbourhoodThreshold(CaptureBuffer& picture, int n, int percent) {
+    const int w = picture.width;
+    const int h = picture.height;
+    const int radius = (w / 8) / 2;
+    // Summed table of the grey values before any pixel changes.
+    std::vector<std::int64_t> sums(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y) {
+        std::int64_t row = 0;
+        for (int x = 0; x < w; ++x) {
+            row += picture.Pixel(x, y)[0];
+            const std::size_t i = static_cast<std::size_t>(y) * w + x;
+            sums[i] = row + (y > 0 ? sums[i - w] : 0);
+        }
+    }
+    auto at = [&](int x, int y) { return sums[static_cast<std::size_t>(y) * w + x]; };
+    for (int y = 0; y < h; ++y) {
+        const int y0 = std::max(y - radius, 0);
+        const int y1 = std::min(y + radius, h - 1);
+        for (int x = 0; x < w; ++x) {
+            const int x0 = std::max(x - radius, 0);
+            const int x1 = std::min(x + radius, w - 1);
+            const std::int64_t sum = at(x1, y1) - at(x1, y0) - at(x0, y1) + at(x0, y0);
+            const std::int64_t cells = static_cast<std::int64_t>(x1 - x0) * (y1 - y0);
+            const std::int64_t limit = sum * (100 - percent) / 100;
+            std::uint8_t* pixel = picture.Pixel(x, y);
+            const std::int64_t weighted = cells * pixel[0];
+            Paint(pixel, n == -6 ? weighted < limit : weighted >= limit);
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<WideColourItem> ParseWideColourList(std::string_view text) {
+    std::lock_guard lock(ColourListMutex());
+    const std::string plain = HalfWidthWithoutSpaces(text);
+    std::vector<WideColourItem> items;
+    for (const std::string& item : text::Split(plain, "|")) {
+        if (item.empty()) continue;
+        const std::vector<std::string> parts = text::Split(item, "-");
+        const std::string_view colour = parts.empty() ? std::string_view{} : parts[0];
+        const std::string_view tolerance = parts.size() > 1 ? std::string_view{parts[1]} : "";
+        items.push_back(MakeItem(ReadHex(colour), ReadHex(tolerance)));
+    }
+    return items;
+}
+
+std::vector<ColourItem> ParseColourList(std::string_view text) {
+    std::vector<ColourItem> items;
+    for (const WideColourItem& wide : ParseWideColourList(text)) {
+        ColourItem item;
+        item.red = ClampToInt(wide.red);
+        item.green = ClampToInt(wide.green);
+        item.blue = ClampToInt(wide.blue);
+        item.redTolerance = ClampToInt(wide.redTolerance);
+        item.greenTolerance = ClampToInt(wide.greenTolerance);
+        item.blueTolerance = ClampToInt(wide.blueTolerance);
+        items.push_back(item);
+    }
+    return items;
+}
+
+int ReadDecimal(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && IsBlank(static_cast<unsigned char>(text[i]))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    std::int64_t value = 0;
+    constexpr std::int64_t kLimit = static_cast<std::int64_t>(INT_MAX) + 1;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = std::min<std::int64_t>(value * 10 + (text[i] - '0'), kLimit);
+    }
+    return ClampToInt(negative ? -value : value);
+}
+
+void ToGrey(CaptureBuffer& picture) {
+    if (picture.grey) return;
+    const std::size_t count = static_cast<std::size_t>(picture.width) * picture.height;
+    std::uint8_t* pixel = picture.pixels.data();
+    for (std::size_t i = 0; i < count && picture.pixels.size() >= (i + 1) * 3; ++i, pixel += 3) {
+        pixel[0] =
+            static_cast<std::uint8_t>((pixel[0] * 114 + pixel[1] * 587 + pixel[2] * 299) / 1000);
+    }
+    picture.grey = true;
+}
+
+void Threshold(CaptureBuffer& picture, int n, int percent) {
+    if (picture.width <= 0 || picture.height <= 0) return;
+    ToGrey(picture);
+    const std::size_t count = static_cast<std::size_t>(picture.width) * picture.height;
+    std::uint8_t* const first = picture.pixels.data();
+    auto each = [&](auto&& isForeground) {
+        for (std::size_t i = 0; i < count; ++i) {
+            std::uint8_t* pixel = first + i * 3;
+            Paint(pixel, isForeground(pixel[0]));
+        }
+    };
+    if (n >= 0 && n <= 255) {
+        each([n](int grey) { return grey >= n; });
+    } else if (n >= 256 && n <= 510) {
+        each([n](int grey) { return grey < n - 255; });
+    } else if (n == -1 || n == -2) {
+        std::uint64_t sum = 0;
+        for (std::size_t i = 0; i < count; ++i) sum += first[i * 3];
+        const auto mean = static_cast<int>(sum / count);
+        if (n == -1) {
+            each([mean](int grey) { return grey >= mean; });
+        } else {
+            each([mean](int grey) { return grey < mean; });
+        }
+    } else if (n == -3 || n == -4) {
+        std::vector<std::uint64_t> histogram(256);
+        for (std::size_t i = 0; i < count; ++i) ++histogram[first[i * 3]];
+        const int t = OtsuThreshold(histogram, count);
+        if (n == -3) {
+            each([t](int grey) { return grey >= t; });
+        } else {
+            each([t](int grey) { return grey < t; });
+        }
+    } else if (n == -5 || n == -6) {
+        NeighbourhoodThreshold(picture, n, percent);
+    }
+    // Any other value leaves the picture grey.
+}
+
+void Invert(CaptureBuffer& picture) {
+    for (std::uint8_t& byte : picture.pixels) byte = static_cast<std::uint8_t>(~byte);
+}
+
+ForegroundMask Binarize(CaptureBuffer& picture, std::string_view colour, int invert) {
+    const std::size_t count = static_cast<std::size_t>(std::max(picture.width, 0)) *
+                              static_cast<std::size_t>(std::max(picture.height, 0));
+    if (count == 0 || picture.pixels.size() < count * 3) return {};
+    ForegroundMask mask(count);
+    if (!colour.empty() && colour[0] == '#') {
+        Threshold(picture, ReadDecimal(colour.substr(1)), kNeighbourhoodPercent);
+        if (invert != 0) Invert(picture);
+        for (std::size_t i = 0; i < count; ++i) mask[i] = picture.pixels[i * 3] != 0 ? 1 : 0;
+        return mask;
+    }
+    const std::vector<WideColourItem> items = ParseWideColourList(colour);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t* pixel = picture.pixels.data() + i * 3;
+        bool matched = false;
+        for (const WideColourItem& item : items) {
+            if (pixel[2] >= item.red - item.redTolerance &&
+                pixel[2] <= item.red + item.redTolerance &&
+                pixel[1] >= item.green - item.greenTolerance &&
+                pixel[1] <= item.green + item.greenTolerance &&
+                pixel[0] >= item.blue - item.blueTolerance &&
+                pixel[0] <= item.blue + item.blueTolerance) {
+                matched = true;
+                break;
+            }
+        }
+        mask[i] = (matched != (invert != 0)) ? 1 : 0;
+    }
+    return mask;
+}
+
+}  // namespace kelvane::engine

@@ -1,0 +1,228 @@
+#include "engine/screen_kit.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <random>
+
+#include "engine/text_search.h"
+#include "text/gbk.h"
+
+namespace kelvane::engine {
+namespace {
+
+constexpr int kSearchPauseMinMs = 60;
+constexpr int kSearchPauseMaxMs = 80;
+
+// The program's file name, shown as the caption of the engine's boxes.
+std::string ProgramName() {
+    char buffer[4096];
+    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (length <= 0) return "kelvane";
+    const std::string path(buffer, static_cast<std::size_t>(length));
+    const std::string name = std::filesystem::path(path).filename().string();
+    std::string gbk;
+    return text::Utf8ToGbk(name, gbk) ? gbk : name;
+}
+
+// A GBK path as the file system here names it: UTF-8, with slashes.
+std::optional<std::filesystem::path> LocalPath(const std::string& gbkPath) {
+    std::string utf8;
+    if (gbkPath.empty() || !text::GbkToUtf8(gbkPath, utf8)) return std::nullopt;
+    std::replace(utf8.begin(), utf8.end(), '\\', '/');
+    return std::filesystem::path(utf8);
+}
+
+// The bytes of a regular file, or nothing.
+std::optional<std::string> ReadRegularFile(const std::string& gbkPath) {
+    const std::optional<std::filesystem::path> path = LocalPath(gbkPath);
+    if (!path) return std::nullopt;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(*path, error)) return std::nullopt;
+    std::ifstream file(*path, std::ios::binary);
+    if (!file) return std::nullopt;
+    std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    if (file.bad()) return std::nullopt;
+    return bytes;
+}
+
+int RandomBetween(int low, int high) {
+    thread_local std::mt19937 generator{std::random_device{}()};
+    return std::uniform_int_distribution<int>(low, high)(generator);
+}
+
+std::string CaptureFailureSentence(int code) {
+    switch (code) {
+        case kCaptureNoWindow:
+            return text::Gbk("窗口不存在");
+        case kCaptureMinimized:
+            return text::Gbk("窗口已最小化");
+        case kCaptureEmptyRectangle:
+            return text::Gbk("截图区域为空");
+        case kCaptureReadFailed:
+            return text::Gbk("读取屏幕像素失败");
+        case kCaptureUnavailable:
+            return text::Gbk("截图模块未加载");
+        default:
+            return text::Gbk("未知错误") + std::to_string(code);
+    }
+}
+
+}  // namespace
+
+ScreenKit::ScreenKit(const platform::Services& services) : services_(services) {}
+
+int ScreenKit::SetDictionary(int slot, const std::string& path, const std::string& password) {
+    if (slot < 0 || slot >= kDictionarySlots) {
+        ReportDictionaryFailure(text::Gbk("字库序号超出范围(0-9)：") + std::to_string(slot));
+        return 0;
+    }
+    currentDictionary = slot;
+    std::optional<std::string> content = ReadRegularFile(path);
+    if (!content && !resourceDir.empty()) content = ReadRegularFile(resourceDir + path);
+    if (!content) content = path;
+    if (content->starts_with(kCipherMarker)) content = DecipherDictionary(*content, password);
+    if (content->size() < 5) {
+        ReportDictionaryFailure(text::Gbk("字库内容无效或过短"));
+        return 0;
+    }
+    const std::size_t end = content->find('\0');
+    LoadDictionaryText(slots[static_cast<std::size_t>(slot)],
+                       std::string_view(*content).substr(0, end));
+    return 1;
+}
+
+bool ScreenKit::CaptureRegion(int& x1, int& y1, int& x2, int& y2) {
+    picture.Release();
+    const int code = GrabWindowPicture(boundWindow, x1, y1, x2, y2, picture);
+    if (code != kCaptureOk) {
+        picture.Release();
+        ReportCaptureFailure(code);
+        return false;
+    }
+    return true;
+}
+
+int ScreenKit::GrabWindowPicture(platform::WindowHandle window, int& x1, int& y1, int& x2, int& y2,
+                                 CaptureBuffer& out) {
+    out.Release();
+    platform::Screen* screen = services_.screen;
+    if (screen == nullptr) return kCaptureUnavailable;
+    if (window == platform::kNoWindow || window == platform::kDesktopWindow) {
+        window = screen->DesktopWindow();
+    }
+    if (!screen->WindowExists(window)) return kCaptureNoWindow;
+
+    const platform::Size client = screen->ClientSize(window);
+    if (x1 < 0 || x1 >= client.width) x1 = 0;
+    if (y1 < 0 || y1 >= client.height) y1 = 0;
+    if (x2 < x1 || x2 >= client.width) x2 = client.width - 1;
+    if (y2 < y1 || y2 >= client.height) y2 = client.height - 1;
+
+    if (screen->IsMinimized(screen->TopLevelAncestor(window))) return kCaptureMinimized;
+
+    platform::Point first = screen->ClientToScreen(window, {x1, y1});
+    if (first.x < 0 || first.y < 0) {
+        if (first.x < 0) x1 -= first.x;
+        if (first.y < 0) y1 -= first.y;
+        first = screen->ClientToScreen(window, {x1, y1});
+    }
+    const platform::Size desktop = screen->PrimaryScreenSize();
+    platform::Point last = screen->ClientToScreen(window, {x2, y2});
+    if (last.x >= desktop.width || last.y >= desktop.height) {
+        if (last.x >= desktop.width) x2 -= last.x - (desktop.width - 1);
+        if (last.y >= desktop.height) y2 -= last.y - (desktop.height - 1);
+        last = screen->ClientToScreen(window, {x2, y2});
+    }
+    const std::int64_t width = static_cast<std::int64_t>(last.x) - first.x + 1;
+    const std::int64_t height = static_cast<std::int64_t>(last.y) - first.y + 1;
+    if (width <= 0 || height <= 0) return kCaptureEmptyRectangle;
+
+    std::vector<std::uint8_t> bgr;
+    const platform::Size size{static_cast<int>(width), static_cast<int>(height)};
+    if (!screen->CopyScreen(first, size, bgr) ||
+        bgr.size() != static_cast<std::size_t>(width * height * 3)) {
+        return kCaptureReadFailed;
+    }
+    out.Hold(std::move(bgr), size.width, size.height);
+    return kCaptureOk;
+}
+
+std::string ScreenKit::RecognizeText(int x1, int y1, int x2, int y2, const std::string& colour,
+                                     float similarity, const std::string& separator, int invert,
+                                     std::vector<GlyphRecord>* glyphs) {
+    auto finish = [this](std::string text) {
+        if (autoRelease) ReleasePicture();
+        return text;
+    };
+    if (!CaptureRegion(x1, y1, x2, y2)) return finish({});
+    if (currentDictionary < 0 || currentDictionary >= kDictionarySlots) return finish({});
+    std::vector<GlyphRecord> records;
+    std::string text = RecognizePicture(slots[static_cast<std::size_t>(currentDictionary)], picture,
+                                        colour, similarity, separator, invert, &records);
+    // Records are handed out in client coordinates whenever glyphs were
+    // placed, also when their texts are all empty.
+    if (glyphs != nullptr && !records.empty()) {
+        for (GlyphRecord& record : records) {
+            record.left += x1;
+            record.right += x1;
+            record.top += y1;
+            record.bottom += y1;
+        }
+        *glyphs = std::move(records);
+    }
+    return finish(std::move(text));
+}
+
+bool ScreenKit::FindText(int x1, int y1, int x2, int y2, const std::string& names,
+                         const std::string& colour, float similarity, int& x, int& y, int& index,
+                         const FindTextOptions& options) {
+    platform::Clock& clock =
+        services_.clock != nullptr ? *services_.clock : platform::SystemClock();
+    const std::int64_t startMs = clock.NowMs();
+    x = -1;
+    y = -1;
+    index = -1;
+    for (;;) {
+        std::vector<GlyphRecord> glyphs;
+        const std::string text =
+            RecognizeText(x1, y1, x2, y2, colour, similarity, {}, options.invert, &glyphs);
+        NameMatch match;
+        if (LocateName(text, glyphs, names, match)) {
+            x = match.x;
+            y = match.y;
+            index = match.index;
+            if (options.click) {
+                clock.SleepMs(options.pauseMs);
+                MoveAndClick(x + options.dx, y + options.dy);
+            }
+            if (autoRelease) ReleasePicture();
+            return true;
+        }
+        if (options.timeoutMs == 0 || clock.NowMs() - startMs >= options.timeoutMs) break;
+        clock.SleepMs(RandomBetween(kSearchPauseMinMs, kSearchPauseMaxMs));
+    }
+    x = -1;
+    y = -1;
+    index = -1;
+    if (autoRelease) ReleasePicture();
+    return false;
+}
+
+void ScreenKit::ReportCaptureFailure(int code) {
+    if (quiet || services_.messages == nullptr) return;
+    const std::string textGbk = text::Gbk("截图失败：") + CaptureFailureSentence(code) + "\n" +
+                                text::Gbk("绑定窗口句柄：") + std::to_string(boundWindow);
+    services_.messages->ShowInformation(ProgramName(), textGbk);
+}
+
+void ScreenKit::ReportDictionaryFailure(const std::string& sentence) {
+    if (quiet || services_.messages == nullptr) return;
+    services_.messages->ShowInformation(ProgramName(), sentence);
+}
+
+}  // namespace kelvane::engine
