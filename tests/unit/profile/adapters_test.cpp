@@ -1,0 +1,45 @@
+#include "platform/adapters.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using kelvane::platform::AdapterInfo;
+using kelvane::platform::FirstAdapterText;
+using kelvane::platform::ListAdapters;
+
+namespace {
+
+TEST(FirstAdapterText, TakesTheFirstNonLoopbackSixByteAddress) {
+    const AdapterInfo loopback{"lo", {0, 0, 0, 0, 0, 0}, true};
+    const AdapterInfo tunnel{"tun0", {}, false};
+    const AdapterInfo infiniband{"ib0", std::vector<std::uint8_t>(20, 0xAB), false};
+    const AdapterInfo first{"eth0", {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}, false};
+    const AdapterInfo second{"eth1", {0xFA, 0xDD, 0x5E, 0x67, 0x7A, 0x09}, false};
+
+    EXPECT_EQ(FirstAdapterText({loopback, tunnel, infiniband, first, second}), "00-1A-2B-3C-4D-5E");
+    EXPECT_EQ(FirstAdapterText({second, first}), "FA-DD-5E-67-7A-09");
+    EXPECT_EQ(FirstAdapterText({loopback, tunnel}), "");
+    EXPECT_EQ(FirstAdapterText(std::vector<AdapterInfo>{}), "");
+}
+
+// The real list agrees with what the kernel publishes for each interface.
+TEST(ListAdapters, MatchesTheSystemsInterfaces) {
+    const auto adapters = ListAdapters();
+    ASSERT_FALSE(adapters.empty());
+    for (const AdapterInfo& adapter : adapters) {
+        std::ifstream in("/sys/class/net/" + adapter.name + "/address");
+        std::string published;
+        std::getline(in, published);
+        std::string text = kelvane::platform::AdapterAddressText(adapter.hardwareAddress);
+        for (char& c : text) c = c == '-' ? ':' : static_cast<char>(std::tolower(c));
+        EXPECT_EQ(text, published) << adapter.name;
+        EXPECT_EQ(adapter.loopback, adapter.name == "lo") << adapter.name;
+    }
+    const std::string first = FirstAdapterText();
+    if (!first.empty()) {
+        EXPECT_EQ(first.size(), 17u);
+    }
+}
+
+}  // namespace

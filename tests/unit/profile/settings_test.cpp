@@ -1,0 +1,109 @@
+#include "store/store_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "temp_folder.h"
+
+using kelvane::store::EnvironmentLookup;
+using kelvane::store::LoadSettings;
+using kelvane::store::Settings;
+
+namespace {
+
+const std::string kFullFile =
+    "[store]\nhost=10.1.2.3\nport=3307\nuser=play\npassword=FilePass1\ndatabase=other\n"
+    "[dictionary]\npassword=FileDict1234\n";
+
+EnvironmentLookup Environment(std::map<std::string, std::string> variables) {
+    return [variables = std::move(variables)](const char* name) -> std::optional<std::string> {
+        const auto found = variables.find(name);
+        if (found == variables.end()) return std::nullopt;
+        return found->second;
+    };
+}
+
+void ExpectNoSecretIn(const Settings& settings, const std::vector<std::string>& secrets) {
+    for (const std::string& problem : settings.problems) {
+        for (const std::string& secret : secrets) {
+            EXPECT_EQ(problem.find(secret), std::string::npos) << problem;
+        }
+    }
+}
+
+TEST(LoadSettings, ReadsAnOwnerOnlyFile) {
+    TempFolder folder;
+    const auto file = folder.Write("kelvane.ini", kFullFile, 0600);
+    const Settings settings = LoadSettings(file, Environment({}));
+    EXPECT_EQ(settings.store.host, "10.1.2.3");
+    EXPECT_EQ(settings.store.port, 3307);
+    EXPECT_EQ(settings.store.user, "play");
+    EXPECT_EQ(settings.store.password, "FilePass1");
+    EXPECT_EQ(settings.store.database, "other");
+    EXPECT_EQ(settings.dictionaryPassword, "FileDict1234");
+    EXPECT_TRUE(settings.problems.empty());
+}
+
+TEST(LoadSettings, EnvironmentOverridesEachKeyAndDefaultsFillTheRest) {
+    TempFolder folder;
+    const auto file = folder.Write("kelvane.ini", "[store]\nhost=10.1.2.3\nuser=play\n", 0600);
+    const Settings settings = LoadSettings(file, Environment({
+                                                     {"KELVANE_STORE_HOST", "127.0.0.1"},
+                                                     {"KELVANE_STORE_PASSWORD", "EnvPass"},
+                                                     {"KELVANE_DICTIONARY_PASSWORD", "EnvDict"},
+                                                 }));
+    EXPECT_EQ(settings.store.host, "127.0.0.1");
+    EXPECT_EQ(settings.store.user, "play");
+    EXPECT_EQ(settings.store.password, "EnvPass");
+    EXPECT_EQ(settings.store.database, "lindor");
+    EXPECT_EQ(settings.store.port, 3306);
+    EXPECT_EQ(settings.dictionaryPassword, "EnvDict");
+    EXPECT_TRUE(settings.problems.empty());
+}
+
+TEST(LoadSettings, IgnoresPasswordsOfAFileOthersCanRead) {
+    TempFolder folder;
+    for (const mode_t mode : {0644, 0640, 0604}) {
+        const auto file = folder.Write("kelvane.ini", kFullFile, mode);
+        const Settings fileOnly = LoadSettings(file, Environment({}));
+        EXPECT_EQ(fileOnly.store.host, "10.1.2.3");
+        EXPECT_EQ(fileOnly.store.password, "");
+        EXPECT_EQ(fileOnly.dictionaryPassword, "");
+        ASSERT_FALSE(fileOnly.problems.empty());
+        EXPECT_NE(fileOnly.problems.front().find("chmod 600"), std::string::npos);
+        ExpectNoSecretIn(fileOnly, {"FilePass1", "FileDict1234"});
+
+        const Settings withEnvironment =
+            LoadSettings(file, Environment({{"KELVANE_STORE_PASSWORD", "EnvPass"},
+                                            {"KELVANE_DICTIONARY_PASSWORD", "EnvDict"}}));
+        EXPECT_EQ(withEnvironment.store.password, "EnvPass");
+        EXPECT_EQ(withEnvironment.dictionaryPassword, "EnvDict");
+        ExpectNoSecretIn(withEnvironment, {"FilePass1", "FileDict1234", "EnvPass", "EnvDict"});
+    }
+    // Without passwords in it, a readable file is fine.
+    const auto plain = folder.Write("plain.ini", "[store]\nhost=h\nuser=u\n", 0644);
+    const Settings settings = LoadSettings(
+        plain,
+        Environment({{"KELVANE_STORE_PASSWORD", "p"}, {"KELVANE_DICTIONARY_PASSWORD", "d"}}));
+    EXPECT_TRUE(settings.problems.empty());
+}
+
+TEST(LoadSettings, ReportsWhatIsMissingOrMalformed) {
+    TempFolder folder;
+    const Settings none = LoadSettings(folder.path() / "kelvane.ini", Environment({}));
+    EXPECT_EQ(none.store.host, "");
+    EXPECT_EQ(none.store.database, "lindor");
+    EXPECT_EQ(none.store.port, 3306);
+    EXPECT_EQ(none.problems.size(), 4u);  // host, user, password, dictionary password
+
+    for (const std::string port : {"abc", "0", "65536", "33 06", "-1", ""}) {
+        const auto file = folder.Write("kelvane.ini", kFullFile, 0600);
+        const Settings settings = LoadSettings(file, Environment({{"KELVANE_STORE_PORT", port}}));
+        EXPECT_EQ(settings.store.port, 3306) << port;
+        ASSERT_EQ(settings.problems.size(), 1u) << port;
+        EXPECT_NE(settings.problems[0].find("port"), std::string::npos);
+    }
+}
+
+}  // namespace
