@@ -125,6 +125,7 @@ struct SlotContent {
     const DisplaySlot* slot;
     std::string caption;                // the field's value; the label's text
     std::filesystem::path picturePath;  // empty: clear the picture box
+    std::string pictureBytes;           // the file's bytes; empty with an empty path
 };
 // What to show for a line-up's text form, slot by slot in field order.
 std::vector<SlotContent> ShowLineup(std::string_view lineupText,

@@ -1,0 +1,21 @@
+#include "lineup/store_lineups.h"
+
+#include "store/remote_store.h"
+#include "store/statements.h"
+
+namespace kelvane::lineup {
+
+StoreLineupServer::StoreLineupServer(store::StoreSettings settings)
+    : settings_(std::move(settings)) {}
+
+store::ResultSet StoreLineupServer::SelectLineups() {
+    store::RemoteStore connection;
+    if (!connection.Connect(settings_)) return {};
+    connection.Execute(store::statements::kSetNamesGbk);
+    connection.Execute(store::statements::kSelectLineups);
+    store::ResultSet result = connection.StoreResult();
+    connection.Close();
+    return result;
+}
+
+}  // namespace kelvane::lineup
