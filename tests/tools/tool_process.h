@@ -1,0 +1,45 @@
+// Runs a built program as a child process and collects its exit code and
+// both output streams, for the tests that treat kelvane-ocr as a user would.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kelvane::testing {
+
+struct ToolResult {
+    int exitCode = -1;  // -1 when the program did not exit normally
+    std::string out;
+    std::string err;
+};
+
+ToolResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                      const std::vector<std::string>& extraEnvironment = {});
+
+// A fresh folder under the system's temporary folder, removed with its
+// contents at destruction.
+class TempFolder {
+  public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    std::string Path(const std::string& name) const { return path_ + "/" + name; }
+
+  private:
+    std::string path_;
+};
+
+std::string ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, const std::string& bytes);
+
+}  // namespace kelvane::testing
+
+#ifdef KELVANE_OCR
+namespace kelvane::testing {
+inline ToolResult RunOcr(const std::vector<std::string>& args,
+                         const std::vector<std::string>& extraEnvironment = {}) {
+    return RunProgram(KELVANE_OCR, args, extraEnvironment);
+}
+}  // namespace kelvane::testing
+#endif
