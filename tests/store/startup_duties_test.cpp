@@ -1,0 +1,200 @@
+#include "store/startup_duties.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+#include "platform/adapters.h"
+#include "store/machine_identity.h"
+#include "store_fixture.h"
+#include "text/gbk.h"
+
+namespace kelvane::store::testing {
+namespace {
+
+using text::Gbk;
+using text::Utf8;
+
+// Records what the duties ask of the windows, as UTF-8 lines.
+class RecordingWindows : public DutyWindows {
+  public:
+    void ShowMessage(const std::string& caption, const std::string& text) override {
+        calls.push_back("message " + Utf8(caption) + " " + Utf8(text));
+        if (onMessage) onMessage();
+    }
+    void OpenLink(const std::string& link) override { calls.push_back("open " + link); }
+    void EndProgram(int exitCode) override { calls.push_back("end " + std::to_string(exitCode)); }
+    void SetLabelText(const std::string& labelName, const std::string& text) override {
+        calls.push_back("label " + Utf8(labelName) + " " + Utf8(text));
+    }
+
+    std::vector<std::string> calls;
+    std::function<void()> onMessage;
+};
+
+const std::string kEditionMessage =
+    "message 信息： 版本已更新，请加Q群更新，或者前往你下载的论坛重新下载！！！";
+const std::string kMac = "00-1A-2B-3C-4D-5E";
+
+class StartupDutiesTest : public StoreTest {
+  protected:
+    GateOutcome Gate(const std::string& mac, const std::string& date = "20260105") {
+        return RunVersionGate(storeConnection, client_, mac, date, userInfo, windows);
+    }
+
+    RemoteStore storeConnection;
+    UserInfo userInfo;
+    RecordingWindows windows;
+};
+
+TEST_F(StartupDutiesTest, AnyOtherEditionEndsTheProgramAndRegistersNothing) {
+    struct Case {
+        std::string edition;  // SQL literal
+        std::string link;     // SQL literal
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"'3.3 '",
+         "'https://example.org/new'",
+         {kEditionMessage, "open https://example.org/new", "end 0"}},
+        {"'3.30'",
+         "'HTTP://example.org/new'",
+         {kEditionMessage, "open HTTP://example.org/new", "end 0"}},
+        {"'3.2'", "''", {kEditionMessage, "end 0"}},
+        {"NULL", "NULL", {kEditionMessage, "end 0"}},
+        {"'3.4'", "'file:///etc/passwd'", {kEditionMessage, "end 0"}},
+        {"'3.4'", "'javascript:alert(1)'", {kEditionMessage, "end 0"}},
+        {"'3.4'", "'https://example.org/a b'", {kEditionMessage, "end 0"}},
+        {"'3.4'", "'-e https://example.org/'", {kEditionMessage, "end 0"}},
+    };
+    for (const Case& c : cases) {
+        Admin("update gengxing set Edition=" + c.edition + ", download=" + c.link + " where ID=3");
+        windows.calls.clear();
+        EXPECT_EQ(Gate(kMac), GateOutcome::kEditionDiffers) << c.edition;
+        EXPECT_EQ(windows.calls, c.calls) << c.edition << " " << c.link;
+        EXPECT_FALSE(storeConnection.IsOpen());
+    }
+    // Without the row of ID 3 the edition reads empty.
+    Admin("update gengxing set ID=4 where ID=3");
+    windows.calls.clear();
+    EXPECT_EQ(Gate(kMac), GateOutcome::kEditionDiffers);
+    EXPECT_EQ(windows.calls, (std::vector<std::string>{kEditionMessage, "end 0"}));
+    EXPECT_EQ(AdminCount("select * from yonghu"), 0);
+    EXPECT_EQ(userInfo.macText, "");
+}
+
+TEST_F(StartupDutiesTest, AnUnreachableStoreSaysSoAndOpensNothing) {
+    client_.port = 1;
+    EXPECT_EQ(Gate(kMac), GateOutcome::kUnreachable);
+    EXPECT_EQ(windows.calls,
+              (std::vector<std::string>{"message 信息： 无法连接服务器，请检查网络后重新打开助手！",
+                                        "end 0"}));
+}
+
+TEST_F(StartupDutiesTest, AFirstStartNamesTheNextUserAndInsertsAfterTheMessage) {
+    for (int i = 0; i < 41; ++i) {
+        Admin("insert into yonghu (MAC, MD5, on1, sj) values ('machine-" + std::to_string(i) +
+              "', '', 0, '20250101')");
+    }
+    std::int32_t rowsDuringMessage = -1;
+    windows.onMessage = [&] { rowsDuringMessage = AdminCount("select * from yonghu"); };
+
+    EXPECT_EQ(Gate(kMac, "20270105"), GateOutcome::kPassed);
+    EXPECT_EQ(windows.calls,
+              (std::vector<std::string>{
+                  "message 信息： 你是本助手的第42位用户，感谢您的使用，如果有问题请反馈哦！"}));
+    EXPECT_EQ(rowsDuringMessage, 41);
+    EXPECT_EQ(userInfo.macText, kMac);
+    EXPECT_EQ(userInfo.userCount, 41);
+    EXPECT_EQ(userInfo.usageText, Gbk("助手被使用：41人次"));
+    EXPECT_FALSE(storeConnection.IsOpen());
+
+    EXPECT_EQ(AdminCount("select * from yonghu"), 42);
+    EXPECT_EQ(
+        AdminValue("select concat_ws(' ', MD5, on1, sj) as v from yonghu where MAC='" + kMac + "'"),
+        DigestText(kMac) + " 1 20270105");
+}
+
+TEST_F(StartupDutiesTest, AKnownMachineChangesOnlyItsOnlineMarkAndDate) {
+    Admin("insert into yonghu (MAC, MD5, on1, sj) values ('" + kMac +
+          "', 'kept', 0, '20250101'), ('other', 'other', 0, '20250101')");
+    EXPECT_EQ(Gate(kMac, "20260105"), GateOutcome::kPassed);
+    EXPECT_TRUE(windows.calls.empty());
+    EXPECT_EQ(userInfo.userCount, 2);
+    EXPECT_EQ(userInfo.usageText, Gbk("助手被使用：2人次"));
+    EXPECT_EQ(AdminValue("select group_concat(concat_ws(' ', MAC, MD5, on1, sj) order by MAC "
+                         "separator ', ') as v from yonghu"),
+              kMac + " kept 1 20260105, other other 0 20250101");
+}
+
+// Machines without an adapter share the empty address and so one row; the
+// second start finds it and is not greeted as a new user again.
+TEST_F(StartupDutiesTest, MachinesWithoutAnAdapterShareOneRow) {
+    EXPECT_EQ(Gate(""), GateOutcome::kPassed);
+    EXPECT_EQ(windows.calls.size(), 1u);
+    MarkOffline(client_, "");
+    EXPECT_EQ(Gate(""), GateOutcome::kPassed);
+    EXPECT_EQ(windows.calls.size(), 1u);
+    EXPECT_EQ(AdminValue("select group_concat(concat_ws(' ', MD5, on1)) as v from yonghu"),
+              DigestText("") + " 1");
+}
+
+TEST_F(StartupDutiesTest, TheRealAdapterAndTodayAreRecorded) {
+    EXPECT_EQ(RunVersionGate(storeConnection, client_, userInfo, windows), GateOutcome::kPassed);
+    EXPECT_EQ(userInfo.macText, platform::FirstAdapterText());
+    EXPECT_EQ(AdminValue("select concat_ws(' ', MAC, sj) as v from yonghu"),
+              userInfo.macText + " " + TodayDateText());
+}
+
+TEST_F(StartupDutiesTest, OnlineCounterAndOfflineMarkFollowTheRows) {
+    Admin(
+        "insert into yonghu (MAC, MD5, on1, sj) values ('a', '', 1, ''), ('b', '', 0, ''), "
+        "('c', '', 1, '')");
+    EXPECT_EQ(Gate(kMac), GateOutcome::kPassed);
+    windows.calls.clear();
+
+    EXPECT_EQ(UpdateOnlineCounter(client_, windows), 3);  // the own machine included
+    MarkOffline(client_, kMac);
+    MarkOffline(client_, "a");
+    EXPECT_EQ(UpdateOnlineCounter(client_, windows), 1);
+    EXPECT_EQ(windows.calls, (std::vector<std::string>{"label 标签14 当前在线：3人",
+                                                       "label 标签14 当前在线：1人"}));
+    EXPECT_EQ(AdminValue("select group_concat(MAC order by MAC) as v from yonghu where on1=0"),
+              "00-1A-2B-3C-4D-5E,a,b");
+}
+
+// A store of its own, stopped while the program runs: the counter shows 0 and
+// the offline mark returns without changing anything.
+TEST(StoppedStore, CounterShowsZeroAndOfflineMarkReturns) {
+    char folderPattern[] = "/tmp/kelvane-store-XXXXXX";
+    ASSERT_NE(::mkdtemp(folderPattern), nullptr);
+    const std::filesystem::path folder = folderPattern;
+    const std::string script = std::string(KELVANE_SOURCE_DIR) + "/scripts/store.sh";
+    const std::string environment =
+        "env -u KELVANE_STORE_PORT KELVANE_STORE_DIR=" + folder.string();
+    ASSERT_EQ(std::system((environment + " " + script + " up >/dev/null").c_str()), 0);
+    const StoreSettings settings = LoadSettings(folder / "client.ini", nullptr).store;
+
+    RemoteStore storeConnection;
+    UserInfo userInfo;
+    RecordingWindows windows;
+    EXPECT_EQ(RunVersionGate(storeConnection, settings, "AA-BB-CC-DD-EE-FF", "20260105", userInfo,
+                             windows),
+              GateOutcome::kPassed);
+    EXPECT_EQ(UpdateOnlineCounter(settings, windows), 1);
+
+    ASSERT_EQ(std::system((environment + " " + script + " down >/dev/null").c_str()), 0);
+    EXPECT_EQ(UpdateOnlineCounter(settings, windows), 0);
+    MarkOffline(settings, "AA-BB-CC-DD-EE-FF");
+    EXPECT_EQ(windows.calls.back(), "label 标签14 当前在线：0人");
+
+    // Back up, the row is as it was: still online.
+    ASSERT_EQ(std::system((environment + " " + script + " up >/dev/null").c_str()), 0);
+    EXPECT_EQ(UpdateOnlineCounter(settings, windows), 1);
+    std::system((environment + " " + script + " down >/dev/null").c_str());
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace kelvane::store::testing
