@@ -15,6 +15,7 @@ packages=(
   libmariadb-dev mariadb-server mariadb-client
   # overlay
   qt6-base-dev qt6-tools-dev qt6-multimedia-dev libqt6svg6 libxml2-utils
+  libqt6opengl6-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   libtesseract-dev tesseract-ocr-chi-sim
