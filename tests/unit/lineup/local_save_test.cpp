@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "lineup/lineup.h"
+#include "text/gbk.h"
+#include "unit/lineup/run_folder.h"
+
+namespace {
+
+using kelvane::lineup::LineupRecord;
+using kelvane::lineup::ReadLocalLineup;
+using kelvane::lineup::SaveLocalLineup;
+using kelvane::text::Gbk;
+
+const std::string kSaved = Gbk("写入本地配置成功，重启助手载入");
+const std::string kEmptyName = Gbk("写入本地配置失败，阵容名称不可为空");
+const std::string kBadName = Gbk("写入本地配置失败，阵容名称不可含路径或特殊字符");
+const std::string kWriteFailed = Gbk("写入本地配置失败，无法写入本地阵容文件");
+
+// Chooser values in the add panel's order: 主C, 副C, 挂件1号..6号, 主C1..3, 副C1..3.
+std::array<std::string, 14> PanelValues() {
+    const char* const utf8[14] = {"紫电", "赤焰",     "青岚", "", "墨鸦",   "石卫",   "柳笛",
+                                  "铁牛", "暴风之剑", "拳套", "", "锁子甲", "金铲铲", "巨人腰带"};
+    std::array<std::string, 14> values;
+    for (int i = 0; i < 14; ++i) values[i] = Gbk(utf8[i]);
+    return values;
+}
+
+std::vector<std::string> Entries(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(LocalSaveTest, SavedLineUpReadsBackFieldByField) {
+    RunFolder run;  // no lib/ yet: it is made
+    const auto outcome = SaveLocalLineup(run.path(), Gbk("我的阵容"), PanelValues());
+    EXPECT_TRUE(outcome.saved);
+    EXPECT_EQ(outcome.message, kSaved);
+
+    const auto file = run.path() / "lib" / "我的阵容.ini";  // UTF-8 on disk
+    const std::string bytes = RunFolder::Read(file);
+    EXPECT_NE(bytes.find(Gbk("[本地阵容]")), std::string::npos);    // GBK inside
+    EXPECT_NE(bytes.find(Gbk("挂件2号=\r\n")), std::string::npos);  // no selection: empty
+    EXPECT_EQ(Entries(run.path() / "lib"), (std::vector<std::string>{"我的阵容.ini"}));
+
+    EXPECT_EQ(ReadLocalLineup(file).ToText(),
+              Gbk("我的阵容|*紫电|*赤焰|*暴风之剑|*拳套|*|*锁子甲|*金铲铲|*巨人腰带|*"
+                  "青岚|*|*墨鸦|*石卫|*柳笛|*铁牛|*-|*-"));
+}
+
+TEST(LocalSaveTest, OverwritingKeepsOtherKeysAndSections) {
+    RunFolder run;
+    const auto file = run.Write("lib/旧阵容.ini", Gbk("; 手写的说明\r\n[本地阵容]\r\n主C=夜枭\r\n"
+                                                      "备注=别动我\r\n[其他]\r\n主C=保留\r\n"));
+    ::chmod(file.c_str(), 0640);
+    const auto outcome = SaveLocalLineup(run.path(), Gbk("旧阵容"), PanelValues());
+    ASSERT_TRUE(outcome.saved);
+
+    const std::string bytes = RunFolder::Read(file);
+    EXPECT_EQ(bytes.rfind(Gbk("; 手写的说明\r\n[本地阵容]\r\n主C=紫电\r\n备注=别动我\r\n"), 0), 0u)
+        << kelvane::text::Utf8(bytes);
+    EXPECT_NE(bytes.find(Gbk("[其他]\r\n主C=保留\r\n")), std::string::npos);
+    EXPECT_EQ(ReadLocalLineup(file).Field(2), Gbk("紫电"));
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+TEST(LocalSaveTest, NamesThatAreEmptyOrLeaveLibAreRefusedAndNothingIsWritten) {
+    const struct {
+        std::string name;
+        const std::string& message;
+    } cases[] = {
+        {"", kEmptyName},
+        {"a/b", kBadName},
+        {"../escape", kBadName},
+        {"..", kBadName},
+        {".", kBadName},
+        {"/tmp/abs", kBadName},
+        {"..\\up", kBadName},
+        {"C:x", kBadName},
+        {"a|*b", kBadName},  // would also break the line-up's text form
+        {"a?b", kBadName},
+        {"line\nbreak", kBadName},
+        {std::string("nul\0byte", 8), kBadName},
+        {"\x81", kBadName},  // a lone lead byte: no file name can hold it
+    };
+    for (const auto& c : cases) {
+        RunFolder run;
+        const auto outcome = SaveLocalLineup(run.path(), c.name, PanelValues());
+        EXPECT_FALSE(outcome.saved) << c.name;
+        EXPECT_EQ(outcome.message, c.message) << c.name;
+        EXPECT_TRUE(Entries(run.path()).empty()) << c.name;  // not even lib/
+    }
+}
+
+TEST(LocalSaveTest, BlankNamesAndBackslashTrailBytesAreOrdinaryNames) {
+    RunFolder run;
+    EXPECT_TRUE(SaveLocalLineup(run.path(), "  ", PanelValues()).saved);
+    // 癨 is B0 5C: its trail byte is "\" but it is one character.
+    EXPECT_TRUE(SaveLocalLineup(run.path(), Gbk("癨"), PanelValues()).saved);
+    EXPECT_EQ(Entries(run.path() / "lib"), (std::vector<std::string>{"  .ini", "癨.ini"}));
+}
+
+TEST(LocalSaveTest, FailedWritesAreReportedAndLeaveFilesAsTheyWere) {
+    {  // lib/ cannot be made: a file holds its name
+        RunFolder run;
+        run.Write("lib", "a file");
+        const auto outcome = SaveLocalLineup(run.path(), "x", PanelValues());
+        EXPECT_FALSE(outcome.saved);
+        EXPECT_EQ(outcome.message, kWriteFailed);
+        EXPECT_EQ(RunFolder::Read(run.path() / "lib"), "a file");
+    }
+    {  // a read-only line-up file
+        RunFolder run;
+        const auto file = run.Write("lib/x.ini", Gbk("[本地阵容]\r\n主C=夜枭\r\n"));
+        ::chmod(file.c_str(), 0444);
+        const auto outcome = SaveLocalLineup(run.path(), "x", PanelValues());
+        EXPECT_FALSE(outcome.saved);
+        EXPECT_EQ(outcome.message, kWriteFailed);
+        EXPECT_EQ(RunFolder::Read(file), Gbk("[本地阵容]\r\n主C=夜枭\r\n"));
+        EXPECT_EQ(Entries(run.path() / "lib"), (std::vector<std::string>{"x.ini"}));
+    }
+    {  // a folder where the file would go
+        RunFolder run;
+        std::filesystem::create_directories(run.path() / "lib" / "x.ini");
+        EXPECT_FALSE(SaveLocalLineup(run.path(), "x", PanelValues()).saved);
+    }
+    {  // a value the file cannot hold fails part-way: all or nothing
+        RunFolder run;
+        const auto file = run.Write("lib/x.ini", Gbk("[本地阵容]\r\n主C=夜枭\r\n"));
+        auto values = PanelValues();
+        values[13] = "two\nlines";
+        const auto outcome = SaveLocalLineup(run.path(), "x", values);
+        EXPECT_FALSE(outcome.saved);
+        EXPECT_EQ(outcome.message, kWriteFailed);
+        EXPECT_EQ(RunFolder::Read(file), Gbk("[本地阵容]\r\n主C=夜枭\r\n"));
+        EXPECT_EQ(Entries(run.path() / "lib"), (std::vector<std::string>{"x.ini"}));
+    }
+    {  // a name too long for the file system
+        RunFolder run;
+        const auto outcome = SaveLocalLineup(run.path(), std::string(300, 'n'), PanelValues());
+        EXPECT_FALSE(outcome.saved);
+        EXPECT_EQ(outcome.message, kWriteFailed);
+        EXPECT_TRUE(Entries(run.path() / "lib").empty());
+    }
+}
+
+}  // namespace
