@@ -92,6 +92,7 @@ start_server() {
     --port="$port" --bind-address=127.0.0.1 --skip-name-resolve \
     --character-set-server=utf8mb4 --collation-server=utf8mb4_bin \
     --max-connections=600 --max-connect-errors=1000000 --local-infile=0 \
+    --thread-cache-size=600 --back-log=1024 \
     --performance-schema=OFF --innodb-buffer-pool-size=64M \
     --innodb-flush-log-at-trx-commit=2 --skip-log-bin \
     </dev/null >>"$log" 2>&1 &

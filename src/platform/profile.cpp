@@ -56,7 +56,7 @@ std::size_t FindAsciiAtCharStart(std::string_view s, char wanted) {
 // One line of the file as it was read, without its line end.
 struct Line {
     std::string text;
-    std::string end;  // "\r\n", "\n" or "" for a last line without one
+    std::string_view end;  // "\r\n", "\n" or "" for a last line without one
 };
 
 std::vector<Line> SplitLines(std::string_view content) {
@@ -70,7 +70,7 @@ std::vector<Line> SplitLines(std::string_view content) {
             break;
         }
         std::size_t textEnd = newline;
-        std::string end = "\n";
+        std::string_view end = "\n";
         if (textEnd > start && content[textEnd - 1] == '\r') {
             --textEnd;
             end = "\r\n";
@@ -233,7 +233,7 @@ bool WriteProfileString(std::string_view section, std::string_view key, std::str
     }
     std::vector<Line> lines = SplitLines(content);
     const bool crlf = lines.empty() || lines.front().end != "\n";
-    const std::string newline = crlf ? "\r\n" : "\n";
+    const std::string_view newline = crlf ? "\r\n" : "\n";
     const std::string entry = std::string(key) + "=" + std::string(value);
 
     const Location where = Find(lines, section, key);
@@ -246,13 +246,19 @@ bool WriteProfileString(std::string_view section, std::string_view key, std::str
                      Line{entry, newline});
     } else {
         if (!lines.empty() && lines.back().end.empty()) lines.back().end = newline;
-        lines.push_back({"[" + std::string(section) + "]", newline});
+        std::string header(1, '[');
+        header.append(section);
+        header.push_back(']');
+        lines.push_back({std::move(header), newline});
         lines.push_back({entry, newline});
     }
 
     std::string output;
     if (content.substr(0, 3) == "\xEF\xBB\xBF") output = "\xEF\xBB\xBF";
-    for (const Line& line : lines) output += line.text + line.end;
+    for (const Line& line : lines) {
+        output += line.text;
+        output += line.end;
+    }
     return ReplaceFile(file, output);
 }
 
