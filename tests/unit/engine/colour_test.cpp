@@ -1,0 +1,191 @@
+#include "engine/colour.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "text/gbk.h"
+#include "unit/engine/test_support.h"
+
+namespace kelvane::engine {
+namespace {
+
+using testing::BlackPicture;
+using testing::SetPixel;
+
+// One pixel per grey value, neutral, so the grey of pixel i is greys[i].
+CaptureBuffer GreyStrip(const std::vector<int>& greys) {
+    CaptureBuffer picture = BlackPicture(static_cast<int>(greys.size()), 1);
+    for (std::size_t i = 0; i < greys.size(); ++i) {
+        const auto g = static_cast<std::uint8_t>(greys[i]);
+        SetPixel(picture, static_cast<int>(i), 0, g, g, g);
+    }
+    return picture;
+}
+
+TEST(ColourTest, GreyOfPrimaryColours) {
+    CaptureBuffer picture = BlackPicture(4, 1);
+    SetPixel(picture, 0, 0, 0, 0, 255);  // red
+    SetPixel(picture, 1, 0, 0, 255, 0);  // green
+    SetPixel(picture, 2, 0, 255, 0, 0);  // blue
+    SetPixel(picture, 3, 0, 255, 255, 255);
+    ToGrey(picture);
+    EXPECT_EQ(picture.Pixel(0, 0)[0], 76);
+    EXPECT_EQ(picture.Pixel(1, 0)[0], 149);
+    EXPECT_EQ(picture.Pixel(2, 0)[0], 29);
+    EXPECT_EQ(picture.Pixel(3, 0)[0], 255);
+    EXPECT_TRUE(picture.grey);
+    // Only byte 0 changes, and only once.
+    EXPECT_EQ(picture.Pixel(0, 0)[2], 255);
+    ToGrey(picture);
+    EXPECT_EQ(picture.Pixel(0, 0)[0], 76);
+}
+
+struct ThresholdCase {
+    const char* colour;
+    int invert;
+    std::vector<int> greys;
+    ForegroundMask expected;
+};
+
+class ThresholdFormTest : public ::testing::TestWithParam<ThresholdCase> {};
+
+TEST_P(ThresholdFormTest, MarksForeground) {
+    const ThresholdCase& c = GetParam();
+    CaptureBuffer picture = GreyStrip(c.greys);
+    EXPECT_EQ(Binarize(picture, c.colour, c.invert), c.expected) << c.colour;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ThresholdFormTest,
+    ::testing::Values(
+        ThresholdCase{"#123", 0, {122, 123, 255, 0}, {0, 1, 1, 0}},
+        ThresholdCase{"#189", 0, {188, 189}, {0, 1}},
+        ThresholdCase{"#123", 1, {122, 123, 0}, {1, 0, 1}}, ThresholdCase{"#0", 0, {0, 9}, {1, 1}},
+        ThresholdCase{"#300", 0, {44, 45, 0}, {1, 0, 1}},
+        ThresholdCase{"#510", 0, {254, 255}, {1, 0}}, ThresholdCase{"# 12abc", 0, {11, 12}, {0, 1}},
+        ThresholdCase{"#", 0, {0, 1}, {1, 1}},
+        // Mean 100.
+        ThresholdCase{"#-1", 0, {0, 100, 200}, {0, 1, 1}},
+        ThresholdCase{"#-2", 0, {0, 100, 200}, {1, 0, 0}},
+        ThresholdCase{"#-3", 0, {10, 10, 200, 200, 190}, {0, 0, 1, 1, 1}},
+        ThresholdCase{"#-4", 0, {10, 10, 200, 200, 190}, {1, 1, 0, 0, 0}},
+        ThresholdCase{"#-3", 0, {77, 77, 77}, {1, 1, 1}},
+        // Narrower than 16: the neighbourhood has no cells.
+        ThresholdCase{"#-6", 0, {0, 255, 0, 30}, {0, 0, 0, 0}},
+        ThresholdCase{"#-5", 0, {0, 255, 0, 30}, {1, 1, 1, 1}},
+        // No threshold: every grey above 0.
+        ThresholdCase{"#600", 0, {0, 1, 200}, {0, 1, 1}}, ThresholdCase{"#-7", 0, {0, 3}, {0, 1}},
+        ThresholdCase{"#99999999999", 0, {0, 3}, {0, 1}}));
+
+TEST(ColourTest, NoThresholdLeavesThePictureGrey) {
+    CaptureBuffer picture = GreyStrip({0, 1, 200});
+    SetPixel(picture, 1, 0, 1, 0, 0);
+    Binarize(picture, "#600", 0);
+    EXPECT_EQ(picture.Pixel(2, 0)[0], 200);
+    EXPECT_TRUE(picture.grey);
+}
+
+TEST(ColourTest, NeighbourhoodRulesFindTheDarkPixel) {
+    // 16 wide: the neighbourhood radius is 1.
+    CaptureBuffer bright = BlackPicture(16, 4);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 16; ++x) SetPixel(bright, x, y, 200, 200, 200);
+    }
+    SetPixel(bright, 5, 1, 0, 0, 0);
+    CaptureBuffer copy = bright;
+    const ForegroundMask darker = Binarize(bright, "#-6", 0);
+    const ForegroundMask notDarker = Binarize(copy, "#-5", 0);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            const bool dark = x == 5 && y == 1;
+            EXPECT_EQ(darker[y * 16 + x], dark ? 1 : 0) << x << "," << y;
+            EXPECT_EQ(notDarker[y * 16 + x], dark ? 0 : 1) << x << "," << y;
+        }
+    }
+}
+
+TEST(ColourTest, ThresholdPaintsBlackAndWhite) {
+    CaptureBuffer picture = GreyStrip({10, 200});
+    Threshold(picture, 100, kNeighbourhoodPercent);
+    EXPECT_EQ(std::vector<std::uint8_t>(picture.pixels),
+              (std::vector<std::uint8_t>{0, 0, 0, 255, 255, 255}));
+    Invert(picture);
+    EXPECT_EQ(std::vector<std::uint8_t>(picture.pixels),
+              (std::vector<std::uint8_t>{255, 255, 255, 0, 0, 0}));
+}
+
+TEST(ColourTest, ColourListWithTolerance) {
+    CaptureBuffer picture = BlackPicture(5, 1);
+    SetPixel(picture, 0, 0, 239, 239, 239);
+    SetPixel(picture, 1, 0, 255, 255, 255);
+    SetPixel(picture, 2, 0, 238, 255, 255);  // blue too low
+    SetPixel(picture, 3, 0, 255, 238, 250);  // green too low
+    SetPixel(picture, 4, 0, 250, 250, 238);  // red too low
+    const std::vector<std::uint8_t> before = picture.pixels;
+    EXPECT_EQ(Binarize(picture, "FFFFFF-101010", 0), (ForegroundMask{1, 1, 0, 0, 0}));
+    EXPECT_EQ(Binarize(picture, "FFFFFF-101010", 1), (ForegroundMask{0, 0, 1, 1, 1}));
+    EXPECT_EQ(picture.pixels, before);  // the list form only reads
+    EXPECT_FALSE(picture.grey);
+}
+
+TEST(ColourTest, ColourListOfTwoItems) {
+    CaptureBuffer picture = BlackPicture(4, 1);
+    SetPixel(picture, 0, 0, 0, 0, 255);    // red
+    SetPixel(picture, 1, 0, 0, 255, 0);    // green
+    SetPixel(picture, 2, 0, 255, 0, 0);    // blue
+    SetPixel(picture, 3, 0, 0, 255, 255);  // yellow
+    EXPECT_EQ(Binarize(picture, "FF0000|00FF00", 0), (ForegroundMask{1, 1, 0, 0}));
+    // Full-width digits and letters, ideographic and plain spaces.
+    const std::string wide = text::Gbk("ＦＦ　０ ０００|") + "00ff00";
+    EXPECT_EQ(Binarize(picture, wide, 0), (ForegroundMask{1, 1, 0, 0}));
+}
+
+TEST(ColourTest, ParseColourListItems) {
+    using Items = std::vector<ColourItem>;
+    EXPECT_EQ(ParseColourList("ff8001-010203"), (Items{{0xFF, 0x80, 0x01, 1, 2, 3}}));
+    EXPECT_EQ(ParseColourList("|123456||"), (Items{{0x12, 0x34, 0x56, 0, 0, 0}}));
+    // Pieces after the second "-" are ignored; no digits read give 0.
+    EXPECT_EQ(ParseColourList("0000FF-000001-FFFFFF"), (Items{{0, 0, 0xFF, 0, 0, 1}}));
+    EXPECT_EQ(ParseColourList("zz-"), (Items{{0, 0, 0, 0, 0, 0}}));
+    // Red is everything above bit 16, not just one byte.
+    EXPECT_EQ(ParseColourList("1FF0000"), (Items{{0x1FF, 0, 0, 0, 0, 0}}));
+    // Digits past the sixteenth are not read.
+    EXPECT_EQ(ParseColourList("00000000000000FF7"), (Items{{0, 0, 0xFF, 0, 0, 0}}));
+    EXPECT_TRUE(ParseColourList("").empty());
+    EXPECT_EQ(ParseColourList(text::Gbk("ａｂｃｄｅｆ")), (Items{{0xAB, 0xCD, 0xEF, 0, 0, 0}}));
+}
+
+TEST(ColourTest, HugeColourValuesDoNotOverflow) {
+    CaptureBuffer picture = BlackPicture(1, 1);
+    SetPixel(picture, 0, 0, 5, 5, 5);
+    // Red FFFFFFFF: a tolerance of the same size reaches down to 0, one
+    // smaller by 6 stops at 6, above the pixel's red of 5.
+    EXPECT_EQ(Binarize(picture, "FFFFFFFF0505-FFFFFFFF0000", 0), (ForegroundMask{1}));
+    EXPECT_EQ(Binarize(picture, "FFFFFFFF0505-FFFFFFF90000", 0), (ForegroundMask{0}));
+}
+
+TEST(ColourTest, ReadDecimalAsAtoi) {
+    const std::vector<std::pair<std::string, int>> cases = {{"42", 42},
+                                                            {"  \t\n42x", 42},
+                                                            {"-7", -7},
+                                                            {"+3", 3},
+                                                            {"abc", 0},
+                                                            {"", 0},
+                                                            {"- 5", 0},
+                                                            {"2147483647", INT_MAX},
+                                                            {"99999999999999999999", INT_MAX},
+                                                            {"-2147483648", INT_MIN},
+                                                            {"-99999999999", INT_MIN},
+                                                            {"007", 7}};
+    for (const auto& [text, value] : cases) EXPECT_EQ(ReadDecimal(text), value) << text;
+}
+
+TEST(ColourTest, EmptyPictureGivesEmptyMask) {
+    CaptureBuffer picture;
+    EXPECT_TRUE(Binarize(picture, "#123", 0).empty());
+    EXPECT_TRUE(Binarize(picture, "FFFFFF", 0).empty());
+}
+
+}  // namespace
+}  // namespace kelvane::engine

@@ -1,0 +1,424 @@
+#include "engine/screen_kit.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "platform/picture_screen.h"
+#include "text/gbk.h"
+#include "unit/engine/test_support.h"
+
+namespace kelvane::engine {
+namespace {
+
+using platform::Point;
+using platform::Size;
+using platform::WindowHandle;
+using testing::Lines;
+using testing::LongLine;
+using testing::ManualClock;
+using testing::RecordingMessages;
+using testing::Rows;
+
+const Rows kA = {"#.#", "###", "#.#"};
+const Rows kB = {"##.", "###", "##."};
+
+// Desktop 1 and window 5, whose top-level window is 6; screen pixel (x, y)
+// is blue x, green y, red 7.
+class TestScreen : public platform::Screen {
+  public:
+    WindowHandle DesktopWindow() override { return 1; }
+    bool WindowExists(WindowHandle window) override { return windows.count(window) != 0; }
+    bool WindowThreadProcess(WindowHandle, int& threadId, int& processId) override {
+        threadId = processId = 1;
+        return true;
+    }
+    bool PingWindow(WindowHandle, int) override { return true; }
+    Size ClientSize(WindowHandle window) override { return window == 1 ? primary : client; }
+    Point ClientToScreen(WindowHandle window, Point p) override {
+        return window == 1 ? p : Point{p.x + origin.x, p.y + origin.y};
+    }
+    WindowHandle TopLevelAncestor(WindowHandle window) override { return window == 5 ? 6 : window; }
+    bool IsMinimized(WindowHandle window) override { return minimized && window == 6; }
+    Size PrimaryScreenSize() override { return primary; }
+    bool CopyScreen(Point from, Size size, std::vector<std::uint8_t>& bgr) override {
+        ++copies;
+        if (copyFails || from.x < 0 || from.y < 0 || from.x + size.width > primary.width ||
+            from.y + size.height > primary.height) {
+            return false;
+        }
+        bgr.clear();
+        for (int y = 0; y < size.height; ++y) {
+            for (int x = 0; x < size.width; ++x) {
+                bgr.push_back(static_cast<std::uint8_t>(from.x + x));
+                bgr.push_back(static_cast<std::uint8_t>(from.y + y));
+                bgr.push_back(7);
+            }
+        }
+        return true;
+    }
+
+    std::set<WindowHandle> windows{1, 5};
+    Size client{100, 100};
+    Point origin{0, 0};
+    Size primary{200, 150};
+    bool minimized = false;
+    bool copyFails = false;
+    int copies = 0;
+};
+
+// A picture screen that counts its copies.
+class CountingScreen : public platform::PictureScreen {
+  public:
+    using PictureScreen::PictureScreen;
+    bool CopyScreen(Point from, Size size, std::vector<std::uint8_t>& bgr) override {
+        ++copies;
+        return PictureScreen::CopyScreen(from, size, bgr);
+    }
+    int copies = 0;
+};
+
+std::string ProgramFileName() {
+    return std::filesystem::read_symlink("/proc/self/exe").filename().string();
+}
+
+struct Rect {
+    int x1, y1, x2, y2;
+    friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+TEST(ScreenKitTest, ConstructionValues) {
+    ScreenKit kit(platform::Services{});
+    EXPECT_EQ(kit.boundWindow, platform::kNoWindow);
+    EXPECT_TRUE(kit.inputEnabled);
+    EXPECT_EQ(kit.displayMode, 0);
+    EXPECT_EQ(kit.keyHoldMs, 25);
+    EXPECT_EQ(kit.clickHoldMs, 25);
+    EXPECT_EQ(kit.jitterMs, 8);
+    EXPECT_TRUE(kit.autoRelease);
+    EXPECT_FALSE(kit.quiet);
+    EXPECT_EQ(kit.currentDictionary, 0);
+    EXPECT_TRUE(kit.resourceDir.empty());
+    EXPECT_TRUE(kit.picture.Empty());
+    for (const DictionarySlot& slot : kit.slots) EXPECT_TRUE(slot.entries->empty());
+}
+
+TEST(ScreenKitCaptureTest, ClipsToTheClientArea) {
+    platform::PictureScreen screen(1920, 1080, {});
+    ScreenKit kit(platform::Services{.screen = &screen});
+    const std::vector<std::pair<Rect, Rect>> cases = {
+        {{400, 900, 1500, 500}, {400, 900, 1500, 1079}},
+        {{440, 1045, 35, 35}, {440, 1045, 1919, 1079}},
+        {{-5, 0, 10, 10}, {0, 0, 10, 10}},
+        {{1920, 5, 3, 6}, {0, 5, 3, 6}},
+        {{7, 1080, 7, 200000}, {7, 0, 7, 1079}},
+        {{7, 8, 7, 8}, {7, 8, 7, 8}},
+    };
+    for (const auto& [request, clipped] : cases) {
+        Rect r = request;
+        ASSERT_TRUE(kit.CaptureRegion(r.x1, r.y1, r.x2, r.y2));
+        EXPECT_EQ(r, clipped);
+        EXPECT_EQ(kit.picture.width, clipped.x2 - clipped.x1 + 1);
+        EXPECT_EQ(kit.picture.height, clipped.y2 - clipped.y1 + 1);
+        EXPECT_EQ(kit.picture.pixels.size(), static_cast<std::size_t>(kit.picture.Size()));
+    }
+    int x1 = 1900, y1 = 1070;
+    ASSERT_TRUE(kit.CaptureRegion(x1, y1));
+    EXPECT_EQ(kit.picture.width, 20);
+    EXPECT_EQ(kit.picture.height, 10);
+}
+
+TEST(ScreenKitCaptureTest, OnePixelRectangleGivesThreeBytes) {
+    TestScreen screen;
+    ScreenKit kit(platform::Services{.screen = &screen});
+    int x1 = 17, y1 = 9, x2 = 17, y2 = 9;
+    ASSERT_TRUE(kit.CaptureRegion(x1, y1, x2, y2));
+    EXPECT_EQ(kit.picture.pixels, (std::vector<std::uint8_t>{17, 9, 7}));
+    kit.ReleasePicture();
+    EXPECT_TRUE(kit.picture.Empty());
+}
+
+TEST(ScreenKitCaptureTest, ClipsToTheScreenAndWritesBack) {
+    TestScreen screen;
+    screen.origin = {-10, -20};
+    screen.primary = {50, 60};
+    ScreenKit kit(platform::Services{.screen = &screen});
+    kit.boundWindow = 5;
+    int x1 = 0, y1 = 0, x2 = 99, y2 = 99;
+    ASSERT_EQ(kit.GrabWindowPicture(5, x1, y1, x2, y2, kit.picture), kCaptureOk);
+    EXPECT_EQ((Rect{x1, y1, x2, y2}), (Rect{10, 20, 59, 79}));
+    EXPECT_EQ(kit.picture.width, 50);
+    EXPECT_EQ(kit.picture.height, 60);
+    EXPECT_EQ(kit.picture.Pixel(0, 0)[0], 0);
+    EXPECT_EQ(kit.picture.Pixel(49, 59)[1], 59);
+}
+
+TEST(ScreenKitCaptureTest, FailureCodes) {
+    struct Case {
+        const char* what;
+        int expected;
+        void (*setup)(TestScreen&, ScreenKit&);
+    };
+    const std::vector<Case> cases = {
+        {"no such window", kCaptureNoWindow,
+         [](TestScreen&, ScreenKit& kit) { kit.boundWindow = 99; }},
+        {"minimized top-level window", kCaptureMinimized,
+         [](TestScreen& screen, ScreenKit& kit) {
+             kit.boundWindow = 5;
+             screen.minimized = true;
+         }},
+        {"empty client area", kCaptureEmptyRectangle,
+         [](TestScreen& screen, ScreenKit& kit) {
+             kit.boundWindow = 5;
+             screen.client = {0, 0};
+         }},
+        {"client area off the screen", kCaptureEmptyRectangle,
+         [](TestScreen& screen, ScreenKit& kit) {
+             kit.boundWindow = 5;
+             screen.origin = {300, 10};
+         }},
+        {"copy fails", kCaptureReadFailed,
+         [](TestScreen& screen, ScreenKit&) { screen.copyFails = true; }},
+    };
+    for (const Case& c : cases) {
+        TestScreen screen;
+        RecordingMessages messages;
+        ScreenKit kit(platform::Services{.screen = &screen, .messages = &messages});
+        c.setup(screen, kit);
+        int x1 = 0, y1 = 0, x2 = 10, y2 = 10;
+        CaptureBuffer out;
+        EXPECT_EQ(kit.GrabWindowPicture(kit.boundWindow, x1, y1, x2, y2, out), c.expected)
+            << c.what;
+        EXPECT_TRUE(out.Empty()) << c.what;
+        EXPECT_FALSE(kit.CaptureRegion(x1, y1, x2, y2)) << c.what;
+        EXPECT_TRUE(kit.picture.Empty()) << c.what;
+        ASSERT_EQ(messages.boxes.size(), 1u) << c.what;
+        EXPECT_EQ(messages.boxes[0].caption, ProgramFileName());
+        EXPECT_NE(messages.boxes[0].text.find("\n"), std::string::npos);
+        EXPECT_NE(messages.boxes[0].text.find(std::to_string(kit.boundWindow)), std::string::npos);
+    }
+}
+
+TEST(ScreenKitCaptureTest, QuietFailuresShowNothing) {
+    TestScreen screen;
+    screen.minimized = true;
+    RecordingMessages messages;
+    ScreenKit kit(platform::Services{.screen = &screen, .messages = &messages});
+    kit.boundWindow = 5;
+    kit.quiet = true;
+    int x1 = 0, y1 = 0;
+    EXPECT_FALSE(kit.CaptureRegion(x1, y1));
+    EXPECT_TRUE(messages.boxes.empty());
+}
+
+TEST(ScreenKitCaptureTest, NoScreenService) {
+    RecordingMessages messages;
+    ScreenKit kit(platform::Services{.messages = &messages});
+    int x1 = 0, y1 = 0;
+    CaptureBuffer out;
+    int x2 = 5, y2 = 5;
+    EXPECT_EQ(kit.GrabWindowPicture(0, x1, y1, x2, y2, out), kCaptureUnavailable);
+    EXPECT_FALSE(kit.CaptureRegion(x1, y1));
+    EXPECT_EQ(messages.boxes.size(), 1u);
+    EXPECT_EQ(kit.RecognizeText(0, 0, 5, 5, "#128"), "");
+}
+
+// A 200 x 100 screen with "A" at (30, 40) and "B" at (60, 40).
+class ScreenKitTextTest : public ::testing::Test {
+  protected:
+    ScreenKitTextTest()
+        : screen_(200, 100, Pixels()),
+          kit_(platform::Services{.screen = &screen_, .messages = &messages_, .clock = &clock_}) {
+        kit_.SetDictionary(0, Lines({LongLine(kA, "A"), LongLine(kB, "B")}));
+    }
+
+    static std::vector<std::uint8_t> Pixels() {
+        CaptureBuffer picture = testing::BlackPicture(200, 100);
+        testing::Paint(picture, 30, 40, kA);
+        testing::Paint(picture, 60, 40, kB);
+        return picture.pixels;
+    }
+
+    CountingScreen screen_;
+    RecordingMessages messages_;
+    ManualClock clock_;
+    ScreenKit kit_;
+};
+
+TEST_F(ScreenKitTextTest, RecognizeTextGivesClientCoordinates) {
+    std::vector<GlyphRecord> glyphs;
+    EXPECT_EQ(kit_.RecognizeText(20, 35, 100, 50, "#128", 0.0f, "|", 0, &glyphs), "AB|");
+    EXPECT_EQ(glyphs, (std::vector<GlyphRecord>{{"A", 30, 40, 32, 42}, {"B", 60, 40, 62, 42}}));
+    EXPECT_TRUE(kit_.picture.Empty());
+    EXPECT_EQ(kit_.RecognizeText(20, 35, 100, 50, "#128"), "AB");
+}
+
+TEST_F(ScreenKitTextTest, WithoutAutoReleaseThePictureStays) {
+    kit_.autoRelease = false;
+    EXPECT_EQ(kit_.RecognizeText(20, 35, 100, 50, "#128"), "AB");
+    EXPECT_EQ(kit_.picture.width, 81);
+    EXPECT_EQ(kit_.picture.height, 16);
+    EXPECT_EQ(kit_.RecognizeText(0, 0, 5, 5, "#128"), "");
+    EXPECT_EQ(kit_.picture.width, 6);
+}
+
+TEST_F(ScreenKitTextTest, FailedCaptureLeavesTheGlyphListAlone) {
+    kit_.boundWindow = 1234;
+    std::vector<GlyphRecord> glyphs = {{"keep", 0, 0, 0, 0}};
+    EXPECT_EQ(kit_.RecognizeText(0, 0, 50, 50, "#128", 0.0f, {}, 0, &glyphs), "");
+    EXPECT_EQ(glyphs.size(), 1u);
+    EXPECT_EQ(messages_.boxes.size(), 1u);
+}
+
+TEST_F(ScreenKitTextTest, FindTextReturnsTheFirstGlyphOfTheFirstNamePresent) {
+    int x = 0, y = 0, index = 0;
+    EXPECT_TRUE(kit_.FindText(0, 0, 199, 99, "C|B|A", "#128", 0.95f, x, y, index));
+    EXPECT_EQ(x, 60);
+    EXPECT_EQ(y, 40);
+    EXPECT_EQ(index, 2);
+    EXPECT_TRUE(kit_.FindText(0, 0, 199, 99, "AB", "#128", 0.95f, x, y, index));
+    EXPECT_EQ(x, 30);
+    EXPECT_EQ(index, 1);
+    EXPECT_TRUE(kit_.picture.Empty());
+    EXPECT_EQ(screen_.copies, 2);
+    EXPECT_TRUE(clock_.sleeps.empty());
+}
+
+TEST_F(ScreenKitTextTest, FindTextWithoutTimeoutCapturesOnce) {
+    int x = 0, y = 0, index = 0;
+    kit_.autoRelease = true;
+    EXPECT_FALSE(kit_.FindText(0, 0, 199, 99, "C", "#128", 0.95f, x, y, index));
+    EXPECT_EQ((std::vector<int>{x, y, index}), (std::vector<int>{-1, -1, -1}));
+    EXPECT_EQ(screen_.copies, 1);
+    EXPECT_TRUE(kit_.picture.Empty());
+    EXPECT_FALSE(kit_.FindText(0, 0, 199, 99, "", "#128", 0.95f, x, y, index));
+    EXPECT_EQ(x, -1);
+}
+
+TEST_F(ScreenKitTextTest, FindTextKeepsSearchingUntilTheTimeout) {
+    int x = 0, y = 0, index = 0;
+    FindTextOptions options;
+    options.timeoutMs = 200;
+    EXPECT_FALSE(kit_.FindText(0, 0, 199, 99, "C", "#128", 0.95f, x, y, index, options));
+    ASSERT_FALSE(clock_.sleeps.empty());
+    int slept = 0;
+    for (const int pause : clock_.sleeps) {
+        EXPECT_GE(pause, 60);
+        EXPECT_LE(pause, 80);
+        slept += pause;
+    }
+    EXPECT_GE(slept, 200);
+    EXPECT_LT(slept - clock_.sleeps.back(), 200);
+    EXPECT_EQ(screen_.copies, static_cast<int>(clock_.sleeps.size()) + 1);
+    EXPECT_EQ(x, -1);
+}
+
+TEST_F(ScreenKitTextTest, FindTextClickPausesFirst) {
+    int x = 0, y = 0, index = 0;
+    FindTextOptions options;
+    options.click = true;
+    options.pauseMs = 45;
+    options.dx = 5;
+    EXPECT_TRUE(kit_.FindText(0, 0, 199, 99, "B", "#128", 0.95f, x, y, index, options));
+    ASSERT_FALSE(clock_.sleeps.empty());
+    EXPECT_EQ(clock_.sleeps.front(), 45);
+    EXPECT_EQ(x, 60);  // the offsets are for the click only
+}
+
+class ScreenKitDictionaryTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("kelvane_engine_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    // Writes `bytes` to a file below the test folder (a UTF-8 relative
+    // path) and returns its full path as GBK text with backslashes.
+    std::string Write(const std::string& relative, const std::string& bytes) {
+        const std::filesystem::path path = dir_ / relative;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << bytes;
+        std::string gbk = text::Gbk(path.string());
+        std::replace(gbk.begin(), gbk.end(), '/', '\\');
+        return gbk;
+    }
+
+    std::filesystem::path dir_;
+    RecordingMessages messages_;
+    ScreenKit kit_{platform::Services{.messages = &messages_}};
+};
+
+TEST_F(ScreenKitDictionaryTest, SlotOutOfRange) {
+    EXPECT_EQ(kit_.SetDictionary(10, "FFE$a$0.0.11$11"), 0);
+    EXPECT_EQ(kit_.SetDictionary(-1, "FFE$a$0.0.11$11"), 0);
+    EXPECT_EQ(kit_.currentDictionary, 0);
+    EXPECT_EQ(messages_.boxes.size(), 2u);
+    kit_.quiet = true;
+    EXPECT_EQ(kit_.SetDictionary(10, "FFE$a$0.0.11$11"), 0);
+    EXPECT_EQ(messages_.boxes.size(), 2u);
+}
+
+TEST_F(ScreenKitDictionaryTest, ShortContentFailsButSelectsTheSlot) {
+    const std::string path = Write("short.txt", "abc");
+    EXPECT_EQ(kit_.SetDictionary(3, path), 0);
+    EXPECT_EQ(kit_.currentDictionary, 3);
+    ASSERT_EQ(messages_.boxes.size(), 1u);
+    EXPECT_EQ(messages_.boxes[0].caption, ProgramFileName());
+    EXPECT_TRUE(kit_.slots[3].entries->empty());
+}
+
+TEST_F(ScreenKitDictionaryTest, FileInAFolderWithAChineseName) {
+    const std::string path = Write("字库/pzzk.txt", Lines({LongLine(kA, text::Gbk("级"))}));
+    EXPECT_NE(path.find('\\'), std::string::npos);
+    EXPECT_EQ(kit_.SetDictionary(2, path), 1);
+    EXPECT_EQ(kit_.currentDictionary, 2);
+    ASSERT_EQ(kit_.slots[2].entries->size(), 1u);
+    EXPECT_EQ(kit_.slots[2].entries->front().text, text::Gbk("级"));
+    EXPECT_TRUE(messages_.boxes.empty());
+}
+
+TEST_F(ScreenKitDictionaryTest, ResourceFolderThenThePathTextItself) {
+    Write("res/dict.txt", LongLine(kA, "R"));
+    kit_.resourceDir = text::Gbk(dir_.string()) + "\\res\\";
+    EXPECT_EQ(kit_.SetDictionary(0, "dict.txt"), 1);
+    ASSERT_EQ(kit_.slots[0].entries->size(), 1u);
+    EXPECT_EQ(kit_.slots[0].entries->front().text, "R");
+    // No such file anywhere: the path is the dictionary text.
+    EXPECT_EQ(kit_.SetDictionary(1, LongLine(kA, "T")), 1);
+    ASSERT_EQ(kit_.slots[1].entries->size(), 1u);
+    EXPECT_EQ(kit_.slots[1].entries->front().text, "T");
+    EXPECT_EQ(kit_.SetDictionary(1, "missing\\pzzk.txt"), 1);
+    EXPECT_TRUE(kit_.slots[1].entries->empty());
+}
+
+TEST_F(ScreenKitDictionaryTest, EncipheredFiles) {
+    const std::string text = Lines({LongLine(kA, "A"), LongLine(kB, "B")});
+    const std::string password = "abcdef123456";
+    const std::string path = Write("pzzk.txt", EncipherDictionary(text, password));
+    EXPECT_EQ(kit_.SetDictionary(0, path, password), 1);
+    EXPECT_EQ(kit_.slots[0].entries->size(), 2u);
+    EXPECT_EQ(kit_.SetDictionary(1, path), 1);  // no password: no usable line
+    EXPECT_TRUE(kit_.slots[1].entries->empty());
+    EXPECT_EQ(kit_.SetDictionary(2, path, "wrongwrong12"), 1);
+    EXPECT_LT(kit_.slots[2].entries->size(), 2u);
+    const std::string plain = Write("plain.txt", text);
+    EXPECT_EQ(kit_.SetDictionary(3, plain, password), 1);
+    EXPECT_EQ(kit_.slots[3].entries->size(), 2u);
+    EXPECT_TRUE(messages_.boxes.empty());
+}
+
+TEST_F(ScreenKitDictionaryTest, TextEndsAtTheFirstZeroByte) {
+    const std::string path = Write(
+        "zero.txt", LongLine(kA, "A") + "\r\n" + std::string(1, '\0') + "\r\n" + LongLine(kB, "B"));
+    EXPECT_EQ(kit_.SetDictionary(0, path), 1);
+    ASSERT_EQ(kit_.slots[0].entries->size(), 1u);
+    EXPECT_EQ(kit_.slots[0].entries->front().text, "A");
+}
+
+}  // namespace
+}  // namespace kelvane::engine
