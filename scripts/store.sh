@@ -23,6 +23,10 @@ dir=${KELVANE_STORE_DIR:-$root/var/store}
 database=${KELVANE_STORE_DATABASE:-lindor}
 data=$dir/data
 socket=$dir/mysqld.sock
+# A socket path must fit in 108 bytes; deep build folders get one in /tmp.
+if [ ${#socket} -gt 100 ]; then
+  socket=/tmp/kelvane-store-$(printf '%s' "$dir" | md5sum | cut -c1-12).sock
+fi
 pidfile=$dir/mysqld.pid
 log=$dir/mysqld.log
 client_user=kelvane
