@@ -1,0 +1,95 @@
+// The sample run directory holds together: every champion of the roster and
+// every item of the recipe table has its picture, the recipe table covers
+// each pair of basic items once, and the sample line-ups load and name only
+// things that have pictures.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+
+#include "lineup/lineup.h"
+#include "store/result_set.h"
+#include "text/gbk.h"
+
+namespace {
+
+using kelvane::lineup::PictureFolder;
+using kelvane::lineup::ShowLineup;
+using kelvane::text::Gbk;
+
+const std::filesystem::path kSample = std::filesystem::path(KELVANE_SOURCE_DIR) / "sample";
+
+// The first word of each non-comment line of a UTF-8 list, as GBK.
+std::vector<std::string> ListFile(const char* name) {
+    std::vector<std::string> entries;
+    std::ifstream in(kSample / name);
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line.front() == '#') continue;
+        entries.push_back(Gbk(line.substr(0, line.find(' '))));
+        EXPECT_FALSE(entries.back().empty()) << line;
+    }
+    return entries;
+}
+
+std::set<std::string> Pictures(PictureFolder folder) {
+    const auto names = ListPictureNames(kSample, folder);
+    return {names.begin(), names.end()};
+}
+
+class NoServer : public kelvane::lineup::LineupServer {
+  public:
+    kelvane::store::ResultSet SelectLineups() override { return {}; }
+};
+
+TEST(SampleRunTest, EveryChampionAndItemHasAPicture) {
+    const std::vector<std::string> roster = ListFile("roster.txt");
+    EXPECT_EQ(roster.size(), 50u);
+    EXPECT_EQ(Pictures(PictureFolder::kHero), std::set<std::string>(roster.begin(), roster.end()));
+
+    const std::vector<std::string> basics = ListFile("items.txt");
+    ASSERT_EQ(basics.size(), 9u);
+    std::set<std::pair<std::string, std::string>> pairs;
+    std::set<std::string> made;
+    for (const std::string& line : ListFile("recipes.txt")) {
+        const auto plus = line.find('+');
+        const auto equals = line.find('=');
+        ASSERT_NE(plus, std::string::npos);
+        ASSERT_NE(equals, std::string::npos);
+        std::string a = line.substr(0, plus);
+        std::string b = line.substr(plus + 1, equals - plus - 1);
+        ASSERT_NE(std::find(basics.begin(), basics.end(), a), basics.end()) << line;
+        ASSERT_NE(std::find(basics.begin(), basics.end(), b), basics.end()) << line;
+        if (b < a) std::swap(a, b);
+        EXPECT_TRUE(pairs.emplace(a, b).second) << "pair listed twice: " << line;
+        EXPECT_TRUE(made.insert(line.substr(equals + 1)).second) << "result reused: " << line;
+    }
+    EXPECT_EQ(pairs.size(), 45u);  // every unordered pair, each item with itself included
+
+    std::set<std::string> items(basics.begin(), basics.end());
+    items.insert(made.begin(), made.end());
+    EXPECT_EQ(items.size(), 54u);
+    EXPECT_EQ(Pictures(PictureFolder::kEquipment), items);
+}
+
+TEST(SampleRunTest, SampleLineUpsLoadAndNameOnlyKnownThings) {
+    NoServer server;
+    const auto library = LoadLineupLibrary(server, kSample);
+    std::vector<std::string> names = library.lineupNames;
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected = {Gbk("法师流"), Gbk("铁壁冲锋")};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+
+    const auto heroes = Pictures(PictureFolder::kHero);
+    const auto items = Pictures(PictureFolder::kEquipment);
+    for (const std::string& text : library.lineupTexts) {
+        for (const auto& shown : ShowLineup(text, kSample)) {
+            const auto& known = shown.slot->folder == PictureFolder::kHero ? heroes : items;
+            EXPECT_TRUE(known.count(shown.caption)) << kelvane::text::Utf8(shown.caption);
+            EXPECT_FALSE(shown.pictureBytes.empty());
+        }
+    }
+}
+
+}  // namespace
