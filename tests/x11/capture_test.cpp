@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include "x11/x11_fixture.h"
+
+namespace kelvane::testing {
+namespace {
+
+using engine::CaptureBuffer;
+using platform::x11::CaptureMethod;
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 240;
+
+// Every pixel of `picture` is the pattern's, starting at client (x1, y1).
+::testing::AssertionResult ShowsPattern(const CaptureBuffer& picture, int x1, int y1) {
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const std::uint8_t* p = picture.Pixel(x, y);
+            const int cx = x1 + x;
+            const int cy = y1 + y;
+            if (p[0] != PatternBlue(cx, cy) || p[1] != PatternGreen(cx, cy) ||
+                p[2] != PatternRed(cx, cy)) {
+                return ::testing::AssertionFailure()
+                       << "pixel (" << cx << ", " << cy << ") is " << int(p[0]) << "," << int(p[1])
+                       << "," << int(p[2]);
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+using X11Capture = X11Engine;
+
+TEST_F(X11Capture, BothCopyMethodsGiveTheWindowsExactPixels) {
+    TestWindow window(kWidth, kHeight);
+    platform::x11::X11Screen& screen = *platform.screen();
+    const platform::Point origin = screen.ClientToScreen(window.handle(), {0, 0});
+    EXPECT_EQ(screen.ClientSize(window.handle()), (platform::Size{kWidth, kHeight}));
+    for (CaptureMethod method : {CaptureMethod::SharedMemory, CaptureMethod::GetImage}) {
+        screen.SetCaptureMethod(method);
+        EXPECT_EQ(screen.EffectiveCaptureMethod(), method);
+        std::vector<std::uint8_t> bgr;
+        ASSERT_TRUE(screen.CopyScreen(origin, {kWidth, kHeight}, bgr));
+        CaptureBuffer picture;
+        picture.Hold(std::move(bgr), kWidth, kHeight);
+        EXPECT_TRUE(ShowsPattern(picture, 0, 0)) << static_cast<int>(method);
+    }
+}
+
+TEST_F(X11Capture, RectanglesAreClippedToTheClientArea) {
+    TestWindow window(kWidth, kHeight);
+    ASSERT_TRUE(kit->Bind(window.handle(), 0, 0, 0, 0, 1));
+    struct Case {
+        int x1, y1, x2, y2;
+        int clippedX1, clippedY1, clippedX2, clippedY2;
+    } cases[] = {
+        {10, 20, 5, 500, 10, 20, kWidth - 1, kHeight - 1},  // x2 before x1, y2 beyond
+        {-5, kHeight, 30, 40, 0, 0, 30, 40},                // x1 before, y1 at the edge
+        {kWidth, 3, 200000, 200000, 0, 3, kWidth - 1, kHeight - 1},
+        {7, 9, 7, 9, 7, 9, 7, 9},  // one pixel
+        {0, 0, kWidth - 1, kHeight - 1, 0, 0, kWidth - 1, kHeight - 1},
+    };
+    for (const Case& c : cases) {
+        int x1 = c.x1, y1 = c.y1, x2 = c.x2, y2 = c.y2;
+        ASSERT_TRUE(kit->CaptureRegion(x1, y1, x2, y2)) << c.x1 << "," << c.y1;
+        EXPECT_EQ(x1, c.clippedX1);
+        EXPECT_EQ(y1, c.clippedY1);
+        EXPECT_EQ(x2, c.clippedX2);
+        EXPECT_EQ(y2, c.clippedY2);
+        EXPECT_EQ(kit->picture.width, c.clippedX2 - c.clippedX1 + 1);
+        EXPECT_EQ(kit->picture.height, c.clippedY2 - c.clippedY1 + 1);
+        EXPECT_EQ(kit->picture.pixels.size(), static_cast<std::size_t>(kit->picture.Size()));
+        EXPECT_TRUE(ShowsPattern(kit->picture, c.clippedX1, c.clippedY1));
+    }
+    EXPECT_TRUE(messages.Shown().empty());
+}
+
+TEST_F(X11Capture, AMinimizedWindowGivesNoPictureAndOneMessage) {
+    TestWindow window(kWidth, kHeight);
+    ASSERT_TRUE(kit->Bind(window.handle(), 0, 0, 0, 0, 1));
+    window.Iconify();
+    int x1 = 0, y1 = 0, x2 = 10, y2 = 10;
+    engine::CaptureBuffer out;
+    EXPECT_EQ(kit->GrabWindowPicture(window.handle(), x1, y1, x2, y2, out),
+              engine::kCaptureMinimized);
+    EXPECT_FALSE(kit->CaptureRegion(x1, y1, x2, y2));
+    EXPECT_TRUE(kit->picture.Empty());
+    EXPECT_EQ(messages.Shown().size(), 1u);
+}
+
+TEST_F(X11Capture, AWindowGoneAfterBindGivesMinusOneAndOneMessage) {
+    auto window = std::make_unique<TestWindow>(kWidth, kHeight);
+    const platform::WindowHandle handle = window->handle();
+    ASSERT_TRUE(kit->Bind(handle, 0, 0, 0, 0, 1));
+    window.reset();
+
+    int x1 = 0, y1 = 0, x2 = 10, y2 = 10;
+    engine::CaptureBuffer out;
+    EXPECT_EQ(kit->GrabWindowPicture(handle, x1, y1, x2, y2, out), engine::kCaptureNoWindow);
+    EXPECT_EQ(kit->RecognizeText(0, 0, 10, 10, "#121"), "");
+    const auto shown = messages.Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].text.find(std::to_string(handle)), std::string::npos);
+    // The backend keeps answering after the window's errors.
+    EXPECT_TRUE(platform.screen()->WindowExists(platform.screen()->DesktopWindow()));
+    EXPECT_EQ(platform.screen()->ClientSize(handle), (platform::Size{}));
+    EXPECT_EQ(platform.screen()->ClientToScreen(handle, {3, 4}), (platform::Point{3, 4}));
+}
+
+TEST_F(X11Capture, BindingToAWindowThatDoesNotExistFailsWithOneMessage) {
+    EXPECT_FALSE(kit->Bind(0x7ffffff0, 0, 0, 0));
+    EXPECT_FALSE(kit->inputEnabled);
+    ASSERT_EQ(messages.Shown().size(), 1u);
+    EXPECT_EQ(messages.Shown()[0].text.substr(messages.Shown()[0].text.size() - 10),
+              std::to_string(0x7ffffff0));
+}
+
+TEST(X11WithoutServer, CaptureFailsAndInputDoesNothing) {
+    platform::x11::X11Platform platform{":4097"};
+    ASSERT_FALSE(platform.Connected());
+    platform::fake::RecordingMessages messages;
+    platform::Services services = platform.services();
+    services.messages = &messages;
+    EXPECT_EQ(services.screen, nullptr);
+    EXPECT_EQ(services.input, nullptr);
+    engine::ScreenKit kit{services};
+    int x1 = 0, y1 = 0, x2 = 10, y2 = 10;
+    EXPECT_FALSE(kit.CaptureRegion(x1, y1, x2, y2));
+    EXPECT_EQ(messages.Shown().size(), 1u);
+    kit.MoveTo(5, 5);
+    kit.LeftDoubleClick();
+    kit.KeyPress(68);
+}
+
+}  // namespace
+}  // namespace kelvane::testing

@@ -1,0 +1,63 @@
+// Windows for tests on a real X server, each on a connection of its own as
+// another program's would be: painted with a known pattern, recording the
+// clicks and keys that reach them. Xlib stays inside test_window.cpp.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/types.h"
+
+namespace kelvane::testing {
+
+// The pattern's colour at client (x, y): blue, green, red.
+inline std::uint8_t PatternBlue(int x, int y) {
+    return static_cast<std::uint8_t>(x * 3 + y);
+}
+inline std::uint8_t PatternGreen(int, int y) {
+    return static_cast<std::uint8_t>(y * 5);
+}
+inline std::uint8_t PatternRed(int x, int y) {
+    return static_cast<std::uint8_t>(x + y * 7);
+}
+
+struct Click {
+    int button = 0;
+    int x = 0;
+    int y = 0;
+};
+
+// The display the tests use: $DISPLAY, or the one the test fixture's
+// xvfb.sh wrote to $KELVANE_XVFB_STATE (then also set as $DISPLAY).
+std::string TestDisplay();
+
+class TestWindow {
+  public:
+    // A managed top-level window of the given client size, mapped, painted
+    // with the pattern and given the focus; waits until it is on screen.
+    TestWindow(int width, int height);
+    ~TestWindow();
+    TestWindow(const TestWindow&) = delete;
+    TestWindow& operator=(const TestWindow&) = delete;
+
+    platform::WindowHandle handle() const;
+    void Iconify();
+    void Destroy();
+
+    // Handles events until `done` holds or timeoutMs pass; true when it held.
+    bool WaitFor(const std::function<bool()>& done, int timeoutMs = 3000);
+    const std::vector<Click>& clicks() const;
+    const std::string& typed() const;
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// Presses or lets go of a key through XTest, by keysym name ("F5").
+void FakeKey(const std::string& keysymName, bool down);
+
+}  // namespace kelvane::testing
