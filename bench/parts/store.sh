@@ -24,7 +24,7 @@ exact=1
 largest_under_100=0
 # The required runs print every figure and must end with exact rows; the
 # others only find how far a refresh stays under 100 ms at p99.
-for n in 50 100 200 300 400; do
+for n in 1 10 20 50 100 200 300; do
   status=0
   out=$(run --machines "$n") || status=$?
   case $n in
