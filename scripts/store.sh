@@ -29,6 +29,7 @@ if [ ${#socket} -gt 100 ]; then
 fi
 pidfile=$dir/mysqld.pid
 log=$dir/mysqld.log
+port=
 client_user=kelvane
 
 umask 077
@@ -51,27 +52,25 @@ server_pid() {
 
 port_free() { ! (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 
+# The first free port from $1 on (the one used last time when it is free).
 choose_port() {
-  if [ -n "${KELVANE_STORE_PORT:-}" ]; then
-    [[ "$KELVANE_STORE_PORT" =~ ^[0-9]+$ ]] || die "KELVANE_STORE_PORT must be a number"
-    echo "$KELVANE_STORE_PORT"
-    return
-  fi
-  if [ -f "$dir/port" ] && port_free "$(cat "$dir/port")"; then
+  local from=$1
+  if [ "$from" -eq 33306 ] && [ -f "$dir/port" ] && port_free "$(cat "$dir/port")"; then
     cat "$dir/port"
     return
   fi
   local p
-  for ((p = 33306; p < 33406; p++)); do
+  for ((p = from; p < from + 100; p++)); do
     if port_free "$p"; then echo "$p"; return; fi
   done
-  die "no free port from 33306 to 33405"
+  die "no free port from $from to $((from + 99))"
 }
 
 new_secret() { head -c 32 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 24; }
 
 admin() { mariadb --defaults-file="$dir/admin.cnf" --default-character-set=utf8mb4 "$@"; }
 
+# Waits until the server answers; false when it exited or never answered.
 wait_ready() {
   local i
   for ((i = 0; i < 300; i++)); do
@@ -79,11 +78,10 @@ wait_ready() {
        mariadb-admin --defaults-file="$dir/admin.cnf" --connect-timeout=1 ping >/dev/null 2>&1; then
       return 0
     fi
-    if ! server_pid >/dev/null && [ "$i" -gt 20 ]; then break; fi
+    if [ "$i" -gt 20 ] && ! server_pid >/dev/null; then return 1; fi
     sleep 0.1
   done
-  tail -n 20 "$log" >&2 || true
-  die "the server did not come up (log: $log)"
+  return 1
 }
 
 start_server() {
@@ -100,11 +98,35 @@ start_server() {
     --performance-schema=OFF --innodb-buffer-pool-size=64M \
     --innodb-flush-log-at-trx-commit=2 --skip-log-bin \
     </dev/null >>"$log" 2>&1 &
-  wait_ready
+  wait_ready && return 0
+  local pid i
+  if pid=$(server_pid); then
+    kill -TERM "$pid"
+    for ((i = 0; i < 100 && $(kill -0 "$pid" 2>/dev/null && echo 1 || echo 0); i++)); do sleep 0.1; done
+  fi
+  return 1
+}
+
+# Starts the server and sets $port. Another store starting at the same time
+# may take the port between the check and the bind: then the next one is tried.
+start_on_free_port() {
+  if [ -n "${KELVANE_STORE_PORT:-}" ]; then
+    [[ "$KELVANE_STORE_PORT" =~ ^[0-9]+$ ]] || die "KELVANE_STORE_PORT must be a number"
+    port=$KELVANE_STORE_PORT
+    start_server "$port" || { tail -n 20 "$log" >&2; die "the server did not come up on port $port (log: $log)"; }
+  else
+    local attempt from=33306
+    for attempt in 1 2 3 4 5; do
+      port=$(choose_port "$from")
+      if start_server "$port"; then break; fi
+      if [ "$attempt" -eq 5 ]; then tail -n 20 "$log" >&2; die "the server did not come up (log: $log)"; fi
+      from=$((port + 1))
+    done
+  fi
+  echo "$port" >"$dir/port"
 }
 
 write_account_files() {
-  local port=$1
   local client_password admin_password
   client_password=$(cat "$dir/client.password")
   admin_password=$(cat "$dir/admin.password")
@@ -116,11 +138,8 @@ write_account_files() {
   chmod 600 "$dir/client.ini" "$dir/admin.ini" "$dir/admin.cnf"
 }
 
-# First start of a new folder: the system tables, the administrator and the
-# client account. install-db's anonymous accounts would shadow the client
-# account on the socket, so they go, as do root's accounts for other hosts.
-initialise() {
-  local port=$1
+# A new folder: the system tables and the generated passwords.
+create_datadir() {
   rm -rf "$data"
   mkdir -p "$data"
   mariadb-install-db --no-defaults --datadir="$data" --auth-root-authentication-method=normal \
@@ -128,7 +147,12 @@ initialise() {
   new_secret >"$dir/client.password"
   new_secret >"$dir/admin.password"
   chmod 600 "$dir/client.password" "$dir/admin.password"
-  start_server "$port"
+}
+
+# First start: the administrator and the client account. install-db's
+# anonymous accounts would shadow the client account on the socket, so they
+# go, as do root's accounts for other hosts.
+create_accounts() {
   local host admin_password client_password
   host=$(hostname 2>/dev/null || cat /proc/sys/kernel/hostname)
   admin_password=$(cat "$dir/admin.password")
@@ -143,7 +167,6 @@ CREATE USER IF NOT EXISTS '$client_user'@'127.0.0.1' IDENTIFIED BY '$client_pass
 CREATE USER IF NOT EXISTS '$client_user'@'localhost' IDENTIFIED BY '$client_password';
 FLUSH PRIVILEGES;
 SQL
-  write_account_files "$port"
 }
 
 apply_schema() {
@@ -161,21 +184,24 @@ up() {
   mkdir -p "$dir"
   chmod 700 "$dir"
   if server_pid >/dev/null; then
-    echo "store: already running on 127.0.0.1:$(cat "$dir/port") ($dir)"
-    return 0
+    if [ -f "$dir/initialised" ]; then
+      echo "store: already running on 127.0.0.1:$(cat "$dir/port") ($dir)"
+      return 0
+    fi
+    down  # left over from a first start that did not finish
   fi
-  local port
-  port=$(choose_port)
-  echo "$port" >"$dir/port"
+  local fresh=0
   if [ ! -f "$dir/initialised" ]; then
-    initialise "$port"
-    apply_schema
+    fresh=1
+    create_datadir
+  fi
+  start_on_free_port
+  if [ "$fresh" -eq 1 ]; then create_accounts; fi
+  write_account_files
+  apply_schema
+  if [ "$fresh" -eq 1 ]; then
     seed
     touch "$dir/initialised"
-  else
-    write_account_files "$port"
-    start_server "$port"
-    apply_schema
   fi
   echo "store: running on 127.0.0.1:$port, database $database ($dir; client settings in $dir/client.ini)"
 }
