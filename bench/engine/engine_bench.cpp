@@ -221,8 +221,12 @@ int main(int argc, char** argv) {
     const std::string rosterDictionary =
         MakeDictionary(*font, RosterCharacters(glyphs, 300, level1), rosterEntries);
     const std::string gb2312Dictionary = MakeDictionary(*font, level1, gb2312Entries);
-    std::cerr << "engine_bench: roster dictionary " << rosterEntries << " glyphs, GB2312 level 1 "
-              << gb2312Entries << " glyphs\n";
+    auto groups = [](const std::string& text) {
+        return kelvane::engine::FindGroups(kelvane::engine::ParseDictionary(text)).size();
+    };
+    std::cerr << "engine_bench: roster dictionary " << rosterEntries << " glyphs in "
+              << groups(rosterDictionary) << " outer sizes, GB2312 level 1 " << gb2312Entries
+              << " glyphs in " << groups(gb2312Dictionary) << " outer sizes\n";
 
     const BgrPicture strip = ShopStrip(*font);
     const BgrPicture region = RecipeRegion(*font);
