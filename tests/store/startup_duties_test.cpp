@@ -8,6 +8,7 @@
 
 #include "platform/adapters.h"
 #include "store/machine_identity.h"
+#include "store/statements.h"
 #include "store_fixture.h"
 #include "text/gbk.h"
 
@@ -184,7 +185,13 @@ TEST(StoppedStore, CounterShowsZeroAndOfflineMarkReturns) {
               GateOutcome::kPassed);
     EXPECT_EQ(UpdateOnlineCounter(settings, windows), 1);
 
+    RemoteStore openAcrossTheStop;
+    ASSERT_TRUE(openAcrossTheStop.Connect(settings));
+
     ASSERT_EQ(std::system((environment + " " + script + " down >/dev/null").c_str()), 0);
+    EXPECT_FALSE(openAcrossTheStop.Execute(statements::kSelectOnline));
+    EXPECT_FALSE(openAcrossTheStop.Execute(statements::kMarkOffline, {"AA-BB-CC-DD-EE-FF"}));
+    EXPECT_EQ(openAcrossTheStop.StoreResult().RowCount(), 0);
     EXPECT_EQ(UpdateOnlineCounter(settings, windows), 0);
     MarkOffline(settings, "AA-BB-CC-DD-EE-FF");
     EXPECT_EQ(windows.calls.back(), "label 标签14 当前在线：0人");
