@@ -20,6 +20,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 dir=${KELVANE_STORE_DIR:-$root/var/store}
+case "$dir" in /*) ;; *) dir=$PWD/$dir ;; esac
 database=${KELVANE_STORE_DATABASE:-lindor}
 data=$dir/data
 socket=$dir/mysqld.sock
