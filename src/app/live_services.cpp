@@ -1,0 +1,89 @@
+#include "app/live_services.h"
+
+#include <cstdio>
+
+#include "app/link_opener.h"
+#include "app/overlay_window.h"
+#include "lineup/store_lineups.h"
+#include "text/gbk.h"
+
+namespace kelvane::app {
+
+void QtPollTimer::Start(int periodMs, std::function<void()> tick) {
+    QObject::connect(&timer_, &QTimer::timeout, std::move(tick));
+    timer_.start(periodMs);
+}
+
+LiveServices::LiveServices(std::filesystem::path runDirectory)
+    : runDirectory_(std::move(runDirectory)), settings_(store::LoadSettings(runDirectory_)) {
+    for (const std::string& problem : settings_.problems)
+        std::fprintf(stderr, "kelvane: %s\n", problem.c_str());
+    platform::Services services = x11_.services();
+    services.messages = &messages_;
+    screenKit_ = std::make_unique<engine::ScreenKit>(services);
+    if (services.keys)
+        hotkeyTable_ = std::make_unique<hotkeys::HotkeyTable>(*services.keys, pollTimer_);
+}
+
+LiveServices::~LiveServices() {
+    if (hotkeyTable_) hotkeyTable_->JoinWorkers();
+}
+
+bool LiveServices::RunVersionGate() {
+    const store::GateOutcome outcome =
+        store::RunVersionGate(storeConnection_, settings_.store, userInfo_, *this);
+    if (outcome == store::GateOutcome::kPassed) return true;
+    if (exitCode_ < 0) exitCode_ = 0;
+    return false;
+}
+
+void LiveServices::RegisterHotkey(int virtualKey, std::function<void()> handler) {
+    if (!hotkeyTable_) return;
+    hotkeyTable_->RegisterHotkey([handler = std::move(handler)](std::int32_t) { handler(); },
+                                 virtualKey);
+}
+
+lineup::LineupLibrary LiveServices::LoadLineupLibrary() {
+    lineup::StoreLineupServer server(settings_.store);
+    return lineup::LoadLineupLibrary(server, runDirectory_);
+}
+
+void LiveServices::UpdateOnlineCounter() {
+    store::UpdateOnlineCounter(settings_.store, *this);
+}
+
+void LiveServices::Bind(platform::WindowHandle window) {
+    screenKit_->Bind(window, 0, 0, 0, 0, 1);
+}
+
+void LiveServices::SetDictionary(const std::filesystem::path& file) {
+    std::string gbkPath;
+    if (!text::Utf8ToGbk(file.string(), gbkPath)) return;
+    screenKit_->SetDictionary(0, gbkPath, settings_.dictionaryPassword);
+}
+
+void LiveServices::MarkOffline() {
+    store::MarkOffline(settings_.store, userInfo_.macText);
+}
+
+void LiveServices::ShowMessage(const std::string& text) {
+    messages_.ShowInformation(MessageCaption(), text);
+}
+
+void LiveServices::ShowMessage(const std::string& caption, const std::string& text) {
+    messages_.ShowInformation(caption, text);
+}
+
+void LiveServices::OpenLink(const std::string& link) {
+    OpenWebLink(link);
+}
+
+void LiveServices::EndProgram(int exitCode) {
+    exitCode_ = exitCode;
+}
+
+void LiveServices::SetLabelText(const std::string& labelName, const std::string& text) {
+    if (overlay_) overlay_->SetLabelText(labelName, text);
+}
+
+}  // namespace kelvane::app

@@ -1,0 +1,75 @@
+// The program's own AppServices: settings from kelvane.ini and the
+// environment, the store's duties, the line-up library, the engine bound to
+// the overlay, the hotkey table polled by a timer of the UI thread, sounds
+// and Qt message boxes.
+#pragma once
+
+#include <QTimer>
+#include <filesystem>
+#include <memory>
+
+#include "app/app_services.h"
+#include "app/qt_messages.h"
+#include "app/sound_player.h"
+#include "engine/screen_kit.h"
+#include "hotkeys/hotkey_table.h"
+#include "platform/x11/x11_platform.h"
+#include "store/startup_duties.h"
+#include "store/store_settings.h"
+
+namespace kelvane::app {
+
+class OverlayWindow;
+
+class QtPollTimer : public hotkeys::PollTimer {
+  public:
+    void Start(int periodMs, std::function<void()> tick) override;
+
+  private:
+    QTimer timer_;
+};
+
+class LiveServices : public AppServices, private store::DutyWindows {
+  public:
+    explicit LiveServices(std::filesystem::path runDirectory);
+    ~LiveServices() override;
+
+    // The version gate and usage registry; false when the program must end
+    // (with exitCode()).
+    bool RunVersionGate();
+    int exitCode() const { return exitCode_; }
+    // Labels named by the store's duties are the overlay's from now on.
+    void AttachOverlay(OverlayWindow* overlay) { overlay_ = overlay; }
+
+    void RegisterHotkey(int virtualKey, std::function<void()> handler) override;
+    lineup::LineupLibrary LoadLineupLibrary() override;
+    void UpdateOnlineCounter() override;
+    std::string UsageText() override { return userInfo_.usageText; }
+    void Bind(platform::WindowHandle window) override;
+    void SetDictionary(const std::filesystem::path& file) override;
+    void PlaySound(Sound sound) override { sounds_.Play(sound); }
+    void MarkOffline() override;
+    void ShowMessage(const std::string& text) override;
+
+  private:
+    // store::DutyWindows
+    void ShowMessage(const std::string& caption, const std::string& text) override;
+    void OpenLink(const std::string& link) override;
+    void EndProgram(int exitCode) override;
+    void SetLabelText(const std::string& labelName, const std::string& text) override;
+
+    std::filesystem::path runDirectory_;
+    store::Settings settings_;
+    store::UserInfo userInfo_;
+    store::RemoteStore storeConnection_;
+    QtMessageService messages_;
+    SoundPlayer sounds_;
+    platform::x11::X11Platform x11_;
+    std::unique_ptr<engine::ScreenKit> screenKit_;
+    QtPollTimer pollTimer_;
+    std::unique_ptr<hotkeys::HotkeyTable> hotkeyTable_;
+    OverlayWindow* overlay_ = nullptr;
+    int exitCode_ = -1;
+};
+
+}  // namespace kelvane::app

@@ -1,0 +1,122 @@
+#include "app/overlay_window.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QWindow>
+
+#include "app/colour_key_shape.h"
+#include "app/qt_messages.h"
+#include "app/recipe_strip_window.h"
+
+namespace kelvane::app {
+
+namespace {
+
+constexpr std::array<const char*, 5> kTimerNames = {"时钟1", "时钟2", "时钟_判断游戏进度",
+                                                    "时钟_自动D牌", "时钟_自动拿牌"};
+
+}  // namespace
+
+Qt::WindowFlags OverlayWindowFlags() {
+    return Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+}
+
+OverlayWindow::OverlayWindow() {
+    window_ = LoadForm(QStringLiteral(":/forms/main.ui"));
+    if (!window_) return;
+    window_->setWindowFlags(OverlayWindowFlags());
+    window_->setAttribute(Qt::WA_DeleteOnClose, false);
+    for (std::size_t i = 0; i < kTimerNames.size(); ++i) {
+        timers_[i] = new QTimer(window_);
+        timers_[i]->setObjectName(QString::fromUtf8(kTimerNames[i]));
+    }
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        window_->move(area.x() + (area.width() - window_->width()) / 2,
+                      area.y() + (area.height() - window_->height()) / 2);
+    }
+    moveLabel_ = Control("标签_移动");
+    if (moveLabel_) moveLabel_->installEventFilter(this);
+    if (auto* exitButton = Control<QAbstractButton>("图形按钮7"))
+        connect(exitButton, &QAbstractButton::clicked, this, &OverlayWindow::exitRequested);
+    window_->installEventFilter(this);
+}
+
+OverlayWindow::~OverlayWindow() {
+    delete window_;
+}
+
+QTimer* OverlayWindow::Timer(const char* name) const {
+    for (QTimer* timer : timers_)
+        if (timer && timer->objectName() == QString::fromUtf8(name)) return timer;
+    return nullptr;
+}
+
+void OverlayWindow::SetTimerPeriod(const char* name, int periodMs) {
+    QTimer* timer = Timer(name);
+    if (!timer) return;
+    if (periodMs <= 0) {
+        timer->stop();
+    } else {
+        timer->start(periodMs);
+    }
+}
+
+void OverlayWindow::ApplyColourKey() {
+    if (!window_ || shape_) return;
+    // The form's style sheet would override a palette, so the colour goes
+    // into the style sheet as well.
+    window_->setStyleSheet(
+        window_->styleSheet() +
+        QStringLiteral("\n#%1 { background-color: #ff00ff; }").arg(window_->objectName()));
+    window_->setAttribute(Qt::WA_StyledBackground, true);
+    window_->setAutoFillBackground(true);
+    shape_ = new ColourKeyShape(window_);
+    shape_->UpdateNow();
+}
+
+void OverlayWindow::SetStripWindow(RecipeStripWindow* strip) {
+    stripWindow_ = strip;
+    strip_ = strip ? strip->window() : nullptr;
+}
+
+void OverlayWindow::PlaceStripWindow() {
+    if (!window_ || !strip_) return;
+    const QWidget* button = Control("图形按钮1");
+    stripWindow_->Place(window_->x(), button ? button->height() : 24);
+}
+
+void OverlayWindow::SetLabelText(const std::string& name, const std::string& text) {
+    if (auto* label = Control<QLabel>(FromGbk(name).toUtf8().constData()))
+        label->setText(FromGbk(text));
+}
+
+void OverlayWindow::RequestSwitch(int virtualKey) {
+    QMetaObject::invokeMethod(
+        this, [this, virtualKey] { Q_EMIT switchRequested(virtualKey); }, Qt::QueuedConnection);
+}
+
+bool OverlayWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == moveLabel_ && event->type() == QEvent::MouseButtonPress) {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        if (press->button() == Qt::LeftButton && window_->windowHandle()) {
+            window_->windowHandle()->startSystemMove();
+            return true;
+        }
+    } else if (watched == window_) {
+        if (event->type() == QEvent::Move) {
+            PlaceStripWindow();
+        } else if (event->type() == QEvent::Close) {
+            // Closed by the system: the program ends without the offline mark.
+            QCoreApplication::exit(0);
+        }
+    }
+    return false;
+}
+
+}  // namespace kelvane::app
