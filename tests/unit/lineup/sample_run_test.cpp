@@ -1,12 +1,14 @@
 // The sample run directory holds together: every champion of the roster and
 // every item of the recipe table has its picture, the recipe table covers
-// each pair of basic items once, and the sample line-ups load and name only
-// things that have pictures.
+// each pair of basic items once, and the sample line-ups and the store's seed
+// line-ups name only things that have pictures.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
 #include <set>
+#include <sstream>
+#include <utility>
 
 #include "lineup/lineup.h"
 #include "store/result_set.h"
@@ -88,6 +90,69 @@ TEST(SampleRunTest, SampleLineUpsLoadAndNameOnlyKnownThings) {
             const auto& known = shown.slot->folder == PictureFolder::kHero ? heroes : items;
             EXPECT_TRUE(known.count(shown.caption)) << kelvane::text::Utf8(shown.caption);
             EXPECT_FALSE(shown.pictureBytes.empty());
+        }
+    }
+}
+
+// The rows of the seed's line-up insert, each as its 17 values (NULL as "").
+std::vector<std::vector<std::string>> SeedLineupRows() {
+    std::ifstream in(std::filesystem::path(KELVANE_SOURCE_DIR) / "sql" / "seed.sql");
+    std::stringstream content;
+    content << in.rdbuf();
+    const std::string sql = content.str();
+    std::size_t pos = sql.find("INSERT INTO lineup");
+    if (pos == std::string::npos) return {};
+    pos = sql.find("VALUES", pos);
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> row;
+    std::string value;
+    bool quoted = false;
+    bool inRow = false;
+    for (; pos < sql.size(); ++pos) {
+        const char c = sql[pos];
+        if (quoted) {
+            if (c == '\'' && pos + 1 < sql.size() && sql[pos + 1] == '\'') {
+                value += c;
+                ++pos;
+            } else if (c == '\'') {
+                quoted = false;
+            } else {
+                value += c;
+            }
+        } else if (c == '\'') {
+            quoted = true;
+        } else if (c == '(') {
+            inRow = true;
+        } else if (inRow && (c == ',' || c == ')')) {
+            if (value == "NULL") value.clear();
+            row.push_back(Gbk(value));
+            value.clear();
+            if (c == ')') {
+                rows.push_back(std::exchange(row, {}));
+                inRow = false;
+            }
+        } else if (c == ';') {
+            break;
+        } else if (inRow && c != ' ' && c != '\n') {
+            value += c;
+        }
+    }
+    return rows;
+}
+
+TEST(SampleRunTest, SeedLineUpsNameOnlyKnownThings) {
+    const auto rows = SeedLineupRows();
+    ASSERT_FALSE(rows.empty());
+    const auto heroes = Pictures(PictureFolder::kHero);
+    const auto items = Pictures(PictureFolder::kEquipment);
+    for (const auto& row : rows) {
+        ASSERT_EQ(row.size(), 17u);
+        for (const auto& slot : kelvane::lineup::DisplaySlots()) {
+            const std::string& value = row[static_cast<std::size_t>(slot.field - 1)];
+            if (value.empty()) continue;
+            const auto& known = slot.folder == PictureFolder::kHero ? heroes : items;
+            EXPECT_TRUE(known.count(value))
+                << kelvane::text::Utf8(row[0]) << ": " << kelvane::text::Utf8(value);
         }
     }
 }
