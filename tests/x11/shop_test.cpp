@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "text/gbk.h"
+#include "x11/shop_process.h"
+#include "x11/x11_fixture.h"
+
+namespace kelvane::testing {
+namespace {
+
+using text::Gbk;
+
+const std::string kFont = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+
+class X11Shop : public X11Engine {
+  protected:
+    std::filesystem::path folder;
+    std::unique_ptr<ShopProcess> shop;
+
+    void SetUp() override {
+        X11Engine::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(std::filesystem::exists(kFont)) << "font missing: " << kFont;
+        folder = std::filesystem::path(KELVANE_BINARY_DIR) / "tests" / "x11" /
+                 ("shop-" +
+                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::create_directories(folder);
+        // The dictionary is made from the same font and size the shop draws with.
+        std::string errors;
+        ASSERT_EQ(RunProgram(KELVANE_OCR,
+                             {"mkdict", "--font", kFont, "--pixel-size", "16", "--chars-file",
+                              KELVANE_SOURCE_DIR "/sample/glyphs.txt", "-o",
+                              (folder / "pzzk.txt").string()},
+                             {}, errors),
+                  0)
+            << errors;
+        shop = std::make_unique<ShopProcess>(
+            KELVANE_SHOP,
+            std::vector<std::string>{"--font", kFont, "--pixel-size", "16", "--roster",
+                                     KELVANE_SOURCE_DIR "/sample/roster.txt", "--seed", "7"},
+            (folder / "stderr.txt").string());
+        ASSERT_TRUE(kit->Bind(-1, 0, 0, 0, 0, 1));
+        ASSERT_EQ(kit->SetDictionary(0, (folder / "pzzk.txt").string()), 1);
+    }
+
+    // Searches the shop strip as the buying tick does, until found or 5 s.
+    bool FindInShop(const std::string& namesUtf8, int& x, int& y, int& index) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        do {
+            if (kit->FindText(400, 900, 1500, 500, Gbk(namesUtf8), "#121", 0.95f, x, y, index)) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        } while (std::chrono::steady_clock::now() < deadline);
+        return false;
+    }
+
+    std::string ReadUntilStable(int x1, int y1, int x2, int y2, const char* colour,
+                                const std::string& expectedUtf8) {
+        std::string text;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        do {
+            text = text::Utf8(kit->RecognizeText(x1, y1, x2, y2, colour, 0.95f));
+            if (text == expectedUtf8) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        } while (std::chrono::steady_clock::now() < deadline);
+        return text;
+    }
+
+    std::string ErrorOutput() const {
+        std::ifstream file(folder / "stderr.txt");
+        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    }
+};
+
+TEST_F(X11Shop, FindTextFindsTheFirstListedNamePresentAndADoubleClickBuysIt) {
+    shop->Send("shop 赤焰 青岚 - 墨鸦 石卫");
+    int x = -1, y = -1, index = -1;
+    ASSERT_TRUE(FindInShop("白狐|墨鸦|赤焰", x, y, index));
+    EXPECT_EQ(index, 2);
+    EXPECT_EQ(x, 480 + 3 * 200 + 12);  // the fourth card's name
+    EXPECT_GE(y, 1045);
+    EXPECT_LE(y, 1060);
+
+    kit->MoveTo(x + 50, y - 50);
+    kit->LeftDoubleClick();
+    EXPECT_EQ(shop->ReadLine(), "bought 墨鸦");
+    EXPECT_FALSE(kit->FindText(400, 900, 1500, 500, Gbk("墨鸦"), "#121", 0.95f, x, y, index));
+    EXPECT_EQ(x, -1);
+    ASSERT_TRUE(FindInShop("墨鸦|石卫", x, y, index));
+    EXPECT_EQ(index, 2);
+}
+
+TEST_F(X11Shop, KeyDRerollsFromTheRoster) {
+    shop->Send("shop 赤焰 - - - -");
+    int x = -1, y = -1, index = -1;
+    ASSERT_TRUE(FindInShop("赤焰", x, y, index));  // the shop is up
+    shop->Send("roster 紫电");
+    kit->KeyPress(68);
+    EXPECT_EQ(shop->ReadLine(), "reroll");
+    // Every card now holds the roster's one name.
+    const std::string strip = text::Utf8(kit->RecognizeText(400, 900, 1500, 500, "#121", 0.95f));
+    EXPECT_EQ(strip, "紫电紫电紫电紫电紫电");
+}
+
+TEST_F(X11Shop, LevelStripAndItemReadApartByTheirThresholds) {
+    shop->Send("shop 赤焰 青岚 - 墨鸦 石卫");
+    shop->Send("level 5");
+    shop->Send("item 暴风之剑");
+    EXPECT_EQ(ReadUntilStable(240, 530, 800, 900, "#123", "暴风之剑"), "暴风之剑");
+    EXPECT_EQ(ReadUntilStable(440, 1045, 35, 35, "#189", "5级"), "5级");
+    // The strip sees the level too, left of the first card, on the names' line.
+    EXPECT_EQ(ReadUntilStable(400, 900, 1500, 500, "#121", "5级赤焰青岚墨鸦石卫"),
+              "5级赤焰青岚墨鸦石卫");
+    shop->Send("item");
+    EXPECT_EQ(ReadUntilStable(240, 530, 800, 900, "#123", ""), "");
+}
+
+TEST_F(X11Shop, ABadCommandIsReportedAndChangesNothing) {
+    shop->Send("shop 赤焰 - - - -");
+    shop->Send("shop 赤焰 青岚");
+    shop->Send("level nine");
+    shop->Send("bogus 1");
+    shop->Send("level 7");
+    EXPECT_EQ(ReadUntilStable(440, 1045, 35, 35, "#189", "7级"), "7级");
+    int x = -1, y = -1, index = -1;
+    ASSERT_TRUE(FindInShop("赤焰", x, y, index));
+    EXPECT_EQ(x, 480 + 12);
+    const std::string errors = ErrorOutput();
+    EXPECT_NE(errors.find("shop needs 5 names"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("level needs one number"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("unknown command 'bogus'"), std::string::npos) << errors;
+}
+
+TEST(ShopStartUp, BadOptionsAndNoDisplayGiveOneLineAndExitTwo) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::vector<std::string> environment;
+        std::string expected;
+    } cases[] = {
+        {{"--pixel-size", "0"}, {}, "--pixel-size"},
+        {{"--font", "/nonexistent.ttf"}, {}, "kelvane-shop:"},
+        {{"--roster", "/nonexistent.txt"}, {}, "cannot read roster"},
+        {{"--wat", "1"}, {}, "unknown option"},
+        {{}, {"DISPLAY=:4097"}, "cannot open X display"},
+    };
+    for (const Case& c : cases) {
+        std::string errors;
+        EXPECT_EQ(RunProgram(KELVANE_SHOP, c.arguments, c.environment, errors), 2);
+        EXPECT_NE(errors.find(c.expected), std::string::npos) << errors;
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    }
+}
+
+}  // namespace
+}  // namespace kelvane::testing

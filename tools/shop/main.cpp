@@ -1,0 +1,223 @@
+// kelvane-shop: the practice shop.
+//
+//   kelvane-shop [--font FILE] [--pixel-size N] [--roster FILE] [--scenario FILE] [--seed N]
+//
+// The font defaults to /usr/share/fonts/truetype/wqy/wqy-microhei.ttc at 16
+// pixels (Debian's fonts-wqy-microhei). Commands, one per line (UTF-8), come
+// from the scenario file first and then from standard input:
+//   roster NAME...          the names the key D rerolls from
+//   shop A B C D E          the five cards; "-" leaves a card empty
+//   level N                 shows "N级"
+//   item [NAME]             shows an item name; no name clears it
+//   quit
+// A double click on a card buys it (the card empties) and prints
+// "bought NAME"; the key D rerolls and prints "reroll". A bad command is
+// reported on stderr and changes nothing. Bad options, an unreadable font,
+// roster or scenario, or no X display give one line on stderr and exit 2.
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ocr/font_render.h"
+#include "shop/shop_scene.h"
+#include "shop/shop_state.h"
+#include "shop/shop_window.h"
+
+namespace {
+
+using namespace kelvane;
+
+constexpr int kExitBadInput = 2;
+volatile std::sig_atomic_t stopRequested = 0;
+
+int Fail(const std::string& message) {
+    std::cerr << "kelvane-shop: " << message << std::endl;
+    return kExitBadInput;
+}
+
+void Say(const std::string& line) {
+    std::cout << line << std::endl;  // flushed at once: tests and scripts wait for it
+}
+
+struct Options {
+    std::string font = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+    int pixelSize = 16;
+    std::string roster;
+    std::string scenario;
+    unsigned seed = std::random_device{}();
+};
+
+bool ParseNumber(const std::string& text, long low, long high, long& value) {
+    const char* end = text.data() + text.size();
+    auto [next, error] = std::from_chars(text.data(), end, value);
+    return error == std::errc() && next == end && value >= low && value <= high;
+}
+
+bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (i + 1 >= argc) {
+            error = "option '" + option + "' needs a value";
+            return false;
+        }
+        const std::string value = argv[++i];
+        long number = 0;
+        if (option == "--font") {
+            options.font = value;
+        } else if (option == "--pixel-size") {
+            if (!ParseNumber(value, 4, 200, number)) {
+                error = "--pixel-size needs a whole number from 4 to 200";
+                return false;
+            }
+            options.pixelSize = static_cast<int>(number);
+        } else if (option == "--roster") {
+            options.roster = value;
+        } else if (option == "--scenario") {
+            options.scenario = value;
+        } else if (option == "--seed") {
+            if (!ParseNumber(value, 0, 4294967295L, number)) {
+                error = "--seed needs a whole number";
+                return false;
+            }
+            options.seed = static_cast<unsigned>(number);
+        } else {
+            error = "unknown option '" + option + "'";
+            return false;
+        }
+    }
+    return true;
+}
+
+class Shop {
+  public:
+    Shop(shop::ShopWindow& window, ocr::FontRenderer& font, unsigned seed)
+        : window_(window), font_(font), random_(seed) {}
+
+    shop::ShopState state;
+
+    // False once the shop should end.
+    bool Run(const std::string& line) {
+        const shop::Command command = shop::ParseCommand(line);
+        switch (command.kind) {
+            case shop::CommandKind::Invalid:
+                std::cerr << "kelvane-shop: " << command.error << std::endl;
+                return true;
+            case shop::CommandKind::Quit:
+                return false;
+            case shop::CommandKind::Nothing:
+                return true;
+            default:
+                shop::Apply(command, state);
+                Draw();
+                return true;
+        }
+    }
+
+    bool Handle(const shop::ShopEvents& events) {
+        for (const auto& [x, y] : events.doubleClicks) {
+            const std::string name = shop::Buy(state, shop::CardAt(x, y));
+            if (name.empty()) continue;
+            Draw();
+            Say("bought " + name);
+        }
+        for (int i = 0; i < events.rerollKeys; ++i) {
+            shop::Reroll(state, random_);
+            Draw();
+            Say("reroll");
+        }
+        return !events.closed;
+    }
+
+    void Draw() {
+        shop::DrawScene(state, font_, picture_);
+        window_.Show(picture_);
+    }
+
+  private:
+    shop::ShopWindow& window_;
+    ocr::FontRenderer& font_;
+    std::mt19937 random_;
+    ocr::BgrPicture picture_;
+};
+
+void OnStopSignal(int) {
+    stopRequested = 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    std::string error;
+    if (!ParseOptions(argc, argv, options, error)) return Fail(error);
+
+    auto font = ocr::FontRenderer::Open(options.font, options.pixelSize, error);
+    if (!font) return Fail(error);
+    std::vector<shop::Champion> roster;
+    if (!options.roster.empty()) {
+        auto read = shop::ReadRoster(options.roster);
+        if (!read) return Fail("cannot read roster " + options.roster);
+        roster = std::move(*read);
+    }
+    std::vector<std::string> scenario;
+    if (!options.scenario.empty()) {
+        std::ifstream file(options.scenario);
+        if (!file) return Fail("cannot read scenario " + options.scenario);
+        for (std::string line; std::getline(file, line);) scenario.push_back(line);
+    }
+
+    auto window = shop::ShopWindow::Open(shop::kScreenWidth, shop::kScreenHeight, error);
+    if (!window) return Fail(error);
+
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+
+    Shop shop(*window, *font, options.seed);
+    shop.state.roster = std::move(roster);
+    shop.Draw();
+    for (const std::string& line : scenario) {
+        if (!shop.Run(line)) return 0;
+    }
+
+    bool inputOpen = true;
+    std::string pending;
+    while (stopRequested == 0) {
+        if (!shop.Handle(window->TakeEvents())) break;
+        pollfd descriptors[2] = {{window->ConnectionFd(), POLLIN, 0}, {0, POLLIN, 0}};
+        const int ready = poll(descriptors, inputOpen ? 2 : 1, -1);
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            return Fail("waiting for events failed");
+        }
+        if (inputOpen && (descriptors[1].revents & (POLLIN | POLLHUP)) != 0) {
+            char buffer[4096];
+            const ssize_t length = read(0, buffer, sizeof buffer);
+            if (length <= 0) {
+                // End of input leaves the shop open until quit or close.
+                inputOpen = false;
+                if (!pending.empty() && !shop.Run(pending)) break;
+                continue;
+            }
+            pending.append(buffer, static_cast<std::size_t>(length));
+            for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
+                std::string line = pending.substr(0, end);
+                pending.erase(0, end + 1);
+                if (!line.empty() && line.back() == '\r') line.pop_back();
+                if (!shop.Run(line)) return 0;
+            }
+        }
+    }
+    return 0;
+}
