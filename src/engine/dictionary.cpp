@@ -115,6 +115,7 @@ bool ParseLine(std::string_view line, GlyphEntry& entry) {
     entry.rightPad = static_cast<int>(std::clamp<std::int64_t>(rightPad, INT32_MIN, INT32_MAX));
     entry.text = std::string(fields[1]);
     entry.sortKey = SortKey(entry.outerWidth, entry.outerHeight, entry.pixelCount);
+    PackRows(entry);
     return true;
 }
 
@@ -173,6 +174,28 @@ void Install(DictionarySlot& slot, std::shared_ptr<const GlyphList> entries, std
 }
 
 }  // namespace
+
+void PackRows(GlyphEntry& entry) {
+    const std::size_t words = (static_cast<std::size_t>(entry.bitmapWidth) + 63) / 64;
+    entry.rowBits.assign(words * entry.bitmapHeight, 0);
+    for (int r = 0; r < entry.bitmapHeight; ++r) {
+        for (int c = 0; c < entry.bitmapWidth; ++c) {
+            if (entry.bitmap[static_cast<std::size_t>(r) * entry.bitmapWidth + c] != 0) {
+                entry.rowBits[r * words + c / 64] |= std::uint64_t{1} << (c % 64);
+            }
+        }
+    }
+    std::vector<int> rowCounts(entry.bitmapHeight, 0);
+    for (int r = 0; r < entry.bitmapHeight; ++r) {
+        for (int c = 0; c < entry.bitmapWidth; ++c) {
+            rowCounts[r] += entry.bitmap[static_cast<std::size_t>(r) * entry.bitmapWidth + c];
+        }
+    }
+    entry.rowOrder.resize(entry.bitmapHeight);
+    for (int r = 0; r < entry.bitmapHeight; ++r) entry.rowOrder[r] = static_cast<std::uint16_t>(r);
+    std::stable_sort(entry.rowOrder.begin(), entry.rowOrder.end(),
+                     [&](std::uint16_t a, std::uint16_t b) { return rowCounts[a] > rowCounts[b]; });
+}
 
 GlyphList ParseDictionary(std::string_view text) {
     GlyphList entries;

@@ -34,7 +34,16 @@ struct GlyphEntry {
     std::vector<std::uint8_t> bitmap;  // bitmapWidth x bitmapHeight, row-major, 0 or 1
     std::string text;                  // GBK
     std::int32_t sortKey = 0;
+    // The bitmap again, each row as bits for word-wise comparison: column c
+    // is bit c % 64 of word c / 64, (bitmapWidth + 63) / 64 words per row.
+    std::vector<std::uint64_t> rowBits;
+    // Rows from most to fewest set cells: the order in which a comparison
+    // that cannot meet a placed glyph looks for mismatches first.
+    std::vector<std::uint16_t> rowOrder;
 };
+
+// Fills `rowBits` and `rowOrder` from `bitmap`.
+void PackRows(GlyphEntry& entry);
 
 using GlyphList = std::vector<GlyphEntry>;
 

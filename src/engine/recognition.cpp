@@ -44,6 +44,15 @@ int Nearest(double value) {
     return static_cast<int>(std::floor(value + 0.5));
 }
 
+// Set bits of a word, inline: the library's popcount is a call unless the
+// build targets a processor with the instruction.
+inline int CountBits(std::uint64_t x) {
+    x = x - ((x >> 1) & 0x5555555555555555ULL);
+    x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<int>((x * 0x0101010101010101ULL) >> 56);
+}
+
 // The halving search over one group, run once per window count.
 template <typename InRange, typename GoLater>
 void FillTable(const GlyphGroup& group, int maxCount, InRange inRange, GoLater goLater,
@@ -88,10 +97,16 @@ class Scanner {
           claimedFrom_(h, w),
           claimedTo_(h, -1),
           rowPrefix_(h + 1) {
+        rowWords_ = static_cast<std::size_t>(w) / 64 + 2;
+        maskBits_.assign(rowWords_ * h, 0);
         for (int y = 0; y < h; ++y) {
             int count = 0;
             const std::uint8_t* row = mask.data() + static_cast<std::size_t>(y) * w;
-            for (int x = 0; x < w; ++x) count += row[x];
+            std::uint64_t* bits = maskBits_.data() + rowWords_ * y;
+            for (int x = 0; x < w; ++x) {
+                count += row[x];
+                bits[x / 64] |= static_cast<std::uint64_t>(row[x] != 0) << (x % 64);
+            }
             rowPrefix_[y + 1] = rowPrefix_[y] + count;
         }
         if (!exact) ComputeTolerances(similarity);
@@ -186,8 +201,11 @@ class Scanner {
                 x = v == 0 ? std::max(x + 1, nextFilled_[x] - W + 1) : x + 1;
                 continue;
             }
-            const PositionResult result = exact_ ? MatchExact(group, first, last, x, y)
-                                                 : MatchFuzzy(group, first, last, x, y);
+            const bool claimFree = !MayBeClaimed(x, W, y, group.height);
+            windowLoaded_ = false;
+            if (claimFree && W <= 64) LoadWindow(x, y, group.height);
+            const PositionResult result = exact_ ? MatchExact(first, last, x, y, claimFree)
+                                                 : MatchFuzzy(first, last, x, y, claimFree);
             if (result.chosen >= 0) Place(group, result.chosen, x, y);
             if (result.claimed) {
                 x = result.cell.column + result.cell.value;
@@ -208,17 +226,61 @@ class Scanner {
         return false;
     }
 
-    PositionResult MatchExact(const GlyphGroup&, int first, int last, int x, int y) const {
+    // 64 mask cells of row y from column x on, column x in bit 0.
+    std::uint64_t MaskBits(int x, int y) const {
+        const std::uint64_t* row = maskBits_.data() + rowWords_ * y + x / 64;
+        const int shift = x % 64;
+        return shift == 0 ? row[0] : (row[0] >> shift) | (row[1] << (64 - shift));
+    }
+
+    // The rows of the window at (x, y), at most 64 columns, for the
+    // comparisons that need no claim checks.
+    void LoadWindow(int x, int y, int rows) {
+        window_.resize(rows);
+        for (int r = 0; r < rows; ++r) window_[r] = MaskBits(x, y + r);
+        windowLoaded_ = true;
+    }
+
+    // Mismatches of row r of entry e against the loaded window.
+    static int WindowRowMismatches(const GlyphEntry& e, int r, std::uint64_t windowRow) {
+        if (e.bitmapWidth == 0) return 0;
+        const std::uint64_t keep =
+            e.bitmapWidth == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << e.bitmapWidth) - 1;
+        return CountBits(((windowRow >> e.leftPad) ^ e.rowBits[r]) & keep);
+    }
+
+    // Mismatching cells of row r of entry e placed with its bitmap at
+    // column `left`, row y.
+    int RowMismatches(const GlyphEntry& e, int r, int left, int y) const {
+        const std::size_t words = (static_cast<std::size_t>(e.bitmapWidth) + 63) / 64;
+        const std::uint64_t* bits = e.rowBits.data() + words * r;
+        int mismatches = 0;
+        for (std::size_t k = 0; k < words; ++k) {
+            const int valid = std::min(64, e.bitmapWidth - static_cast<int>(k) * 64);
+            const std::uint64_t keep =
+                valid == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << valid) - 1;
+            mismatches +=
+                std::popcount((MaskBits(left + static_cast<int>(k) * 64, y + r) ^ bits[k]) & keep);
+        }
+        return mismatches;
+    }
+
+    PositionResult MatchExact(int first, int last, int x, int y, bool claimFree) const {
         PositionResult result;
         for (int i = first; i < last; ++i) {
             const GlyphEntry& e = entries_[i];
             const int left = x + e.leftPad;
             bool failed = false;
-            if (!MayBeClaimed(left, e.bitmapWidth, y, e.bitmapHeight)) {
+            if (claimFree && windowLoaded_) {
+                for (const std::uint16_t r : e.rowOrder) {
+                    if (WindowRowMismatches(e, r, window_[r]) != 0) {
+                        failed = true;
+                        break;
+                    }
+                }
+            } else if (claimFree) {
                 for (int r = 0; r < e.bitmapHeight && !failed; ++r) {
-                    failed =
-                        std::memcmp(e.bitmap.data() + static_cast<std::size_t>(r) * e.bitmapWidth,
-                                    MaskAt(left, y + r), e.bitmapWidth) != 0;
+                    failed = RowMismatches(e, r, left, y) != 0;
                 }
             } else {
                 for (int r = 0; r < e.bitmapHeight; ++r) {
@@ -249,21 +311,24 @@ class Scanner {
 
     // Mismatches of entry i at (x, y), or more than its allowance when it
     // fails; sets `claimed` when the comparison ran into a placed glyph.
-    int CountMismatches(int i, int x, int y, bool& claimed, ClaimedCell& cell) const {
+    int CountMismatches(int i, int x, int y, bool claimFree, bool& claimed,
+                        ClaimedCell& cell) const {
         const GlyphEntry& e = entries_[i];
         const int allowance = tolerances_[i].mismatchAllowance;
         const int left = x + e.leftPad;
         int mismatches = 0;
-        if (!MayBeClaimed(left, e.bitmapWidth, y, e.bitmapHeight)) {
-            // Without claims, stopping after the row instead of the cell
-            // changes nothing but speed.
+        if (claimFree && windowLoaded_) {
+            // Without claims, neither the order of the rows nor stopping
+            // after a row instead of a cell changes the outcome.
+            for (const std::uint16_t r : e.rowOrder) {
+                mismatches += WindowRowMismatches(e, r, window_[r]);
+                if (mismatches > allowance) return mismatches;
+            }
+            return mismatches;
+        }
+        if (claimFree) {
             for (int r = 0; r < e.bitmapHeight; ++r) {
-                const std::uint8_t* bits =
-                    e.bitmap.data() + static_cast<std::size_t>(r) * e.bitmapWidth;
-                const std::uint8_t* cells = MaskAt(left, y + r);
-                int rowMismatches = 0;
-                for (int c = 0; c < e.bitmapWidth; ++c) rowMismatches += bits[c] != cells[c];
-                mismatches += rowMismatches;
+                mismatches += RowMismatches(e, r, left, y);
                 if (mismatches > allowance) return mismatches;
             }
             return mismatches;
@@ -285,14 +350,14 @@ class Scanner {
         return mismatches;
     }
 
-    PositionResult MatchFuzzy(const GlyphGroup&, int first, int last, int x, int y) const {
+    PositionResult MatchFuzzy(int first, int last, int x, int y, bool claimFree) const {
         PositionResult result;
         int best = -1;
         int bestMismatches = 0;
         for (int i = first; i < last; ++i) {
             bool claimed = false;
             ClaimedCell cell;
-            const int mismatches = CountMismatches(i, x, y, claimed, cell);
+            const int mismatches = CountMismatches(i, x, y, claimFree, claimed, cell);
             if (claimed) {
                 // The candidates that passed before the claimed cell still
                 // stand: the best of them is placed.
@@ -335,8 +400,12 @@ class Scanner {
     const int w_;
     const int h_;
     const bool exact_;
-    std::vector<std::uint8_t> claim_;  // ClaimMap
-    std::vector<int> claimedFrom_;     // per row, the claimed columns lie in [from, to]
+    std::vector<std::uint64_t> window_;
+    bool windowLoaded_ = false;
+    std::size_t rowWords_ = 0;
+    std::vector<std::uint64_t> maskBits_;  // the mask, rowWords_ words per row
+    std::vector<std::uint8_t> claim_;      // ClaimMap
+    std::vector<int> claimedFrom_;         // per row, the claimed columns lie in [from, to]
     std::vector<int> claimedTo_;
     std::vector<int> rowPrefix_;
     std::vector<Tolerance> tolerances_;
