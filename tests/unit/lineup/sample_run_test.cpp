@@ -1,11 +1,12 @@
 // The sample run directory holds together: every champion of the roster and
 // every item of the recipe table has its picture, the recipe table covers
 // each pair of basic items once, and the sample line-ups and the store's seed
-// line-ups name only things that have pictures.
+// line-ups name only things that have pictures; every champion has traits.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <utility>
@@ -155,6 +156,31 @@ TEST(SampleRunTest, SeedLineUpsNameOnlyKnownThings) {
                 << kelvane::text::Utf8(row[0]) << ": " << kelvane::text::Utf8(value);
         }
     }
+}
+
+TEST(SampleRunTest, EveryChampionHasOneOriginAndOneClassThatFitATraitPage) {
+    std::ifstream in(kSample / "traits.txt");
+    std::vector<std::string> champions;
+    std::map<std::string, int> perTrait;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line.front() == '#') continue;
+        std::istringstream words(line);
+        std::string name;
+        std::string origin;
+        std::string traitClass;
+        std::string extra;
+        ASSERT_TRUE(words >> name >> origin >> traitClass) << line;
+        EXPECT_FALSE(words >> extra) << line;
+        champions.push_back(Gbk(name));
+        ++perTrait[origin];
+        ++perTrait[traitClass];
+    }
+    const std::vector<std::string> roster = ListFile("roster.txt");
+    EXPECT_EQ(std::set<std::string>(champions.begin(), champions.end()),
+              std::set<std::string>(roster.begin(), roster.end()));
+    EXPECT_EQ(champions.size(), roster.size());
+    EXPECT_EQ(perTrait.size(), 14u + 10u);
+    for (const auto& [trait, count] : perTrait) EXPECT_LE(count, 8) << trait;
 }
 
 }  // namespace
