@@ -96,8 +96,9 @@ void AppendLocalLineups(const std::filesystem::path& runDirectory, LineupLibrary
 enum class PictureFolder { kNone = 0, kHero, kEquipment };
 
 // run directory + "/hero/" or "/equipment/" + name + ".png", the file name in
-// UTF-8. Empty path for an empty name, a name that would leave the folder or
-// one that has no UTF-8 form.
+// UTF-8; when no file has that name but one differs from it only in the case
+// of ASCII letters (x.PNG), that one. Empty path for an empty name, a name
+// that would leave the folder or one that has no UTF-8 form.
 std::filesystem::path PicturePath(const std::filesystem::path& runDirectory, PictureFolder folder,
                                   std::string_view name);
 // The bytes of that file; empty when there is none.

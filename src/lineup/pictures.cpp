@@ -5,6 +5,7 @@
 #include "lineup/file_names.h"
 #include "lineup/lineup.h"
 #include "platform/file_search.h"
+#include "text/gbk.h"
 
 namespace kelvane::lineup {
 
@@ -22,6 +23,24 @@ const char* FolderName(PictureFolder folder) {
     return nullptr;
 }
 
+char AsciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Equal but for the case of ASCII letters; trail bytes compare exactly.
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t pos = 0; pos < a.size();) {
+        const std::size_t length = text::CharLength(a, pos);
+        if (length == 2 ? a.compare(pos, 2, b.substr(pos, 2)) != 0
+                        : AsciiLower(a[pos]) != AsciiLower(b[pos])) {
+            return false;
+        }
+        pos += length;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::filesystem::path PicturePath(const std::filesystem::path& runDirectory, PictureFolder folder,
@@ -31,7 +50,20 @@ std::filesystem::path PicturePath(const std::filesystem::path& runDirectory, Pic
     // would reach outside the folder gets no picture.
     const std::optional<std::string> fileName = FileNameInFolder(name);
     if (folderName == nullptr || !fileName) return {};
-    return runDirectory / folderName / (*fileName + ".png");
+    const std::filesystem::path folderPath = runDirectory / folderName;
+    std::filesystem::path exact = folderPath / (*fileName + ".png");
+    std::error_code error;
+    if (std::filesystem::exists(exact, error)) return exact;
+    // The choosers list "*.png" without regard to case, as the search does:
+    // find such a file under the name it has on disk.
+    const std::string wanted = std::string(name) + ".png";
+    for (const std::string& file : platform::FindFiles(folderPath, "*.png")) {
+        std::string utf8;
+        if (SameNameIgnoringCase(file, wanted) && text::GbkToUtf8(file, utf8)) {
+            return folderPath / utf8;
+        }
+    }
+    return exact;
 }
 
 std::string PictureBytes(const std::filesystem::path& runDirectory, PictureFolder folder,

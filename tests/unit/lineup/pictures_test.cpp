@@ -31,6 +31,11 @@ TEST(PicturesTest, PicturePathsStayInsideTheirFolder) {
     EXPECT_EQ(PictureBytes(folder.path(), PictureFolder::kHero, "x"), "PNG-x");
     EXPECT_EQ(PictureBytes(folder.path(), PictureFolder::kHero, "../secret"), "");
     EXPECT_EQ(PictureBytes(folder.path(), PictureFolder::kHero, "missing"), "");
+    // The choosers list x.PNG as x; its picture is found under that name.
+    folder.Write("hero/Upper.PNG", "PNG-upper");
+    EXPECT_EQ(PictureBytes(folder.path(), PictureFolder::kHero, "Upper"), "PNG-upper");
+    EXPECT_EQ(PictureBytes(folder.path(), PictureFolder::kHero, "upper"), "PNG-upper");
+    EXPECT_EQ(PictureBytes(folder.path(), PictureFolder::kHero, "Uppe"), "");
 }
 
 TEST(PicturesTest, ChooserListsAreBaseNamesInFileSystemOrder) {
