@@ -195,6 +195,67 @@ TEST_F(ShopPictureTest, FindReturnsTheFirstListedNamePresent) {
     EXPECT_EQ(outside.exitCode, 1);
 }
 
+// Whole-cell glyphs keep a flat glyph like 一 from being found inside 二, 三
+// or 王, and narrow digits from being found inside wide characters.
+TEST_F(ShopPictureTest, FlatAndNarrowGlyphsAreNotFoundInsideOthers) {
+    TempFolder folder;
+    const std::string dictionary = folder.Path("flat.txt");
+    const ToolResult made = RunOcr({"mkdict", "--font", kFont, "--pixel-size", "16", "--chars",
+                                    "一二三王十土1", "-o", dictionary});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    picture_ = BgrPicture::Filled(300, 30, {15, 15, 15});
+    Draw({"王三一二土十1一", 7, 5}, kInk);
+    const std::string path = Save("flat.png");
+    std::vector<std::string> expected{"王三一二土十1一"};
+    for (const std::string& line : GlyphLines(*font_, {{"王三一二土十1一", 7, 5}})) {
+        expected.push_back(line);
+    }
+    const ToolResult exact =
+        RunOcr({"recognize", "--dict", dictionary, "--colour", "#121", "--glyphs", path});
+    EXPECT_EQ(Lines(exact.out), expected) << exact.err;
+    // Fuzzy matching reads the same text; a flat glyph right after an empty
+    // column may be placed one column early (the shift costs it only a few
+    // mismatches, and the scan goes left to right).
+    const ToolResult fuzzy = RunOcr(
+        {"recognize", "--dict", dictionary, "--colour", "#121", "--similarity", "0.95", path});
+    EXPECT_EQ(fuzzy.out, expected[0] + "\n") << fuzzy.err;
+}
+
+// The sample dictionary (sample/glyphs.txt) reads every name the features
+// compare with, drawn as the practice shop draws them, at the features'
+// similarity.
+TEST_F(ShopPictureTest, SampleDictionaryReadsEveryRosterItemAndLevelText) {
+    TempFolder folder;
+    const std::string dictionary = folder.Path("pzzk.txt");
+    const ToolResult made = RunOcr({"mkdict", "--font", kFont, "--pixel-size", "16", "--chars-file",
+                                    KELVANE_SOURCE_DIR "/sample/glyphs.txt", "-o", dictionary});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    EXPECT_EQ(made.err, "");
+
+    std::vector<std::string> names{"3级", "4级", "5级", "6级", "7级", "8级", "9级"};
+    for (const char* file : {"/sample/roster.txt", "/sample/items.txt"}) {
+        std::istringstream in(testing::ReadBytes(std::string(KELVANE_SOURCE_DIR) + file));
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line[0] != '#') names.push_back(line.substr(0, line.find(' ')));
+        }
+    }
+    // Five names a row, 100 px apart, rows 30 px apart.
+    const int rows = static_cast<int>(names.size() + 4) / 5;
+    picture_ = BgrPicture::Filled(520, rows * 30 + 10, {30, 32, 28});
+    std::string expected;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        Draw({names[i], 8 + static_cast<int>(i % 5) * 100, 6 + static_cast<int>(i / 5) * 30}, kInk);
+        expected += names[i];
+        if (i % 5 == 4 || i + 1 == names.size()) expected += "/";
+    }
+    const std::string path = Save("sample.png");
+    for (const std::string similarity : {"1", "0.95"}) {
+        const ToolResult result = RunOcr({"recognize", "--dict", dictionary, "--colour", "#121",
+                                          "--similarity", similarity, "--separator", "/", path});
+        EXPECT_EQ(result.out, expected + "\n") << similarity << result.err;
+    }
+}
+
 TEST_F(ShopPictureTest, BadInputIsOneLineAndExitTwo) {
     const std::string path = Save("shop.png");
     testing::WriteBytes(folder_.Path("corrupt.png"),
