@@ -268,6 +268,19 @@ int main(int argc, char** argv) {
         ->Repetitions(10)
         ->ReportAggregatesOnly(true);
 
+    // Making the GB2312 dictionary's cells, as mkdict does.
+    benchmark::RegisterBenchmark("render_gb2312_cells",
+                                 [&](benchmark::State& state) {
+                                     for (auto _ : state) {
+                                         int entries = 0;
+                                         std::string text = MakeDictionary(*font, level1, entries);
+                                         benchmark::DoNotOptimize(text);
+                                     }
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
+
 #ifdef KELVANE_WITH_TESSERACT
     tesseract::TessBaseAPI tesseractApi;
     const bool tesseractReady = tesseractApi.Init(nullptr, "chi_sim") == 0;
@@ -320,6 +333,7 @@ int main(int argc, char** argv) {
     figure("recognize_strip_roster_ms", median("recognize_strip_roster"), "ms");
     figure("recognize_strip_gb2312_ms", median("recognize_strip_gb2312"), "ms");
     figure("recognize_recipe_region_ms", median("recognize_recipe_region"), "ms");
+    figure("render_gb2312_cells_ms", median("render_gb2312_cells"), "ms");
     figure("recognize_strip_text_correct", rosterCorrect && gb2312Correct && regionCorrect ? 1 : 0,
            "bool");
 #ifdef KELVANE_WITH_TESSERACT

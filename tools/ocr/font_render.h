@@ -12,7 +12,8 @@
 //
 // Memory: one FreeType face, plus a cache of the cells drawn so far (advance
 // x line height bytes each, about 320 bytes at 16 px).
-// Speed: about 3755 cells per 60 ms at 16 px (Release build).
+// Speed: the 3755 cells of GB2312 level 1 at 16 px, with their dictionary
+// lines, in about 80 ms of CPU time (Release; bench/engine).
 #pragma once
 
 #include <cstdint>

@@ -11,7 +11,7 @@
 namespace kelvane::ocr {
 
 // Pictures larger than this on either side are refused rather than decoded.
-inline constexpr int kMaxPictureSide = 16384;
+inline constexpr int kMaxPictureSide = 8192;
 
 // False, with a one-line reason in `error`, when the file cannot be read or
 // is not a PNG it can decode.
