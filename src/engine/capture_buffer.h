@@ -18,7 +18,9 @@ struct CaptureBuffer {
 
     bool Empty() const { return pixels.empty(); }
     int Size() const { return width * height * 3; }
-    std::uint8_t* Pixel(int x, int y) { return pixels.data() + (static_cast<std::size_t>(y) * width + x) * 3; }
+    std::uint8_t* Pixel(int x, int y) {
+        return pixels.data() + (static_cast<std::size_t>(y) * width + x) * 3;
+    }
     const std::uint8_t* Pixel(int x, int y) const {
         return pixels.data() + (static_cast<std::size_t>(y) * width + x) * 3;
     }

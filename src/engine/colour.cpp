@@ -213,8 +213,24 @@ void ToGrey(CaptureBuffer& picture) {
 
 void Threshold(CaptureBuffer& picture, int n, int percent) {
     if (picture.width <= 0 || picture.height <= 0) return;
-    ToGrey(picture);
     const std::size_t count = static_cast<std::size_t>(picture.width) * picture.height;
+    if (!picture.grey && n >= 0 && n <= 510 && picture.pixels.size() >= count * 3) {
+        // The fixed thresholds in one pass. grey >= n is the weighted sum
+        // at or above n * 1000, which spares the division.
+        const bool above = n <= 255;
+        const int limit = (above ? n : n - 255) * 1000;
+        std::uint8_t* pixel = picture.pixels.data();
+        for (std::size_t i = 0; i < count; ++i, pixel += 3) {
+            const int sum = pixel[0] * 114 + pixel[1] * 587 + pixel[2] * 299;
+            const std::uint8_t value = ((sum >= limit) == above) ? 255 : 0;
+            pixel[0] = value;
+            pixel[1] = value;
+            pixel[2] = value;
+        }
+        picture.grey = true;
+        return;
+    }
+    ToGrey(picture);
     std::uint8_t* const first = picture.pixels.data();
     auto each = [&](auto&& isForeground) {
         for (std::size_t i = 0; i < count; ++i) {

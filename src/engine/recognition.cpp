@@ -103,9 +103,14 @@ class Scanner {
             int count = 0;
             const std::uint8_t* row = mask.data() + static_cast<std::size_t>(y) * w;
             std::uint64_t* bits = maskBits_.data() + rowWords_ * y;
-            for (int x = 0; x < w; ++x) {
-                count += row[x];
-                bits[x / 64] |= static_cast<std::uint64_t>(row[x] != 0) << (x % 64);
+            for (int start = 0; start < w; start += 64) {
+                std::uint64_t word = 0;
+                const int end = std::min(start + 64, w);
+                for (int x = start; x < end; ++x) {
+                    count += row[x];
+                    word |= static_cast<std::uint64_t>(row[x]) << (x - start);
+                }
+                bits[start / 64] = word;
             }
             rowPrefix_[y + 1] = rowPrefix_[y] + count;
         }
@@ -154,7 +159,6 @@ class Scanner {
         const bool zeroHasCandidates = table_.first[0] != table_.last[0];
         columnCounts_.assign(w_, 0);
         prefix_.assign(static_cast<std::size_t>(w_) + 1, 0);
-        nextFilled_.assign(static_cast<std::size_t>(w_) + 1, w_);
         int bandTop = -1;  // the band columnCounts_ holds, or -1
         for (int y = 0; y + H <= h_; ++y) {
             if (!zeroHasCandidates && rowPrefix_[y + H] == rowPrefix_[y]) continue;
@@ -166,21 +170,33 @@ class Scanner {
 
     // Foreground cells per column over rows y..y+H-1.
     void UpdateColumnCounts(int y, int H, int bandTop) {
+        const int w = w_;
+        int* const columns = columnCounts_.data();
+        int* const prefix = prefix_.data();
+        const std::uint8_t* const mask = mask_.data();
         if (bandTop == y - 1 && bandTop >= 0) {
-            const std::uint8_t* leaving = mask_.data() + static_cast<std::size_t>(y - 1) * w_;
-            const std::uint8_t* entering = mask_.data() + static_cast<std::size_t>(y + H - 1) * w_;
-            for (int x = 0; x < w_; ++x) columnCounts_[x] += entering[x] - leaving[x];
+            const std::uint8_t* leaving = mask + static_cast<std::size_t>(y - 1) * w;
+            const std::uint8_t* entering = mask + static_cast<std::size_t>(y + H - 1) * w;
+            for (int x = 0; x < w; ++x) columns[x] += entering[x] - leaving[x];
         } else {
-            std::fill(columnCounts_.begin(), columnCounts_.end(), 0);
+            std::fill(columns, columns + w, 0);
             for (int r = y; r < y + H; ++r) {
-                const std::uint8_t* row = mask_.data() + static_cast<std::size_t>(r) * w_;
-                for (int x = 0; x < w_; ++x) columnCounts_[x] += row[x];
+                const std::uint8_t* row = mask + static_cast<std::size_t>(r) * w;
+                for (int x = 0; x < w; ++x) columns[x] += row[x];
             }
         }
-        for (int x = 0; x < w_; ++x) prefix_[x + 1] = prefix_[x] + columnCounts_[x];
-        nextFilled_[w_] = w_;
-        for (int x = w_ - 1; x >= 0; --x)
-            nextFilled_[x] = columnCounts_[x] != 0 ? x : nextFilled_[x + 1];
+        int sum = 0;
+        for (int x = 0; x < w; ++x) {
+            sum += columns[x];
+            prefix[x + 1] = sum;
+        }
+    }
+
+    // The first column at or after `x` with a foreground cell in the band,
+    // or w.
+    int NextFilledColumn(int x) const {
+        while (x < w_ && columnCounts_[x] == 0) ++x;
+        return x;
     }
 
     void ScanRow(const GlyphGroup& group, int y) {
@@ -198,7 +214,7 @@ class Scanner {
             if (first == last) {
                 // An empty window here means empty windows up to the next
                 // filled column; none of them has a candidate either.
-                x = v == 0 ? std::max(x + 1, nextFilled_[x] - W + 1) : x + 1;
+                x = v == 0 ? std::max(x + 1, NextFilledColumn(x + W) - W + 1) : x + 1;
                 continue;
             }
             const bool claimFree = !MayBeClaimed(x, W, y, group.height);
@@ -271,7 +287,10 @@ class Scanner {
             const GlyphEntry& e = entries_[i];
             const int left = x + e.leftPad;
             bool failed = false;
-            if (claimFree && windowLoaded_) {
+            if (claimFree && windowLoaded_ && e.bitmapHeight == e.outerHeight &&
+                prefix_[left + e.bitmapWidth] - prefix_[left] != e.bitmapSetCells) {
+                failed = true;
+            } else if (claimFree && windowLoaded_) {
                 for (const std::uint16_t r : e.rowOrder) {
                     if (WindowRowMismatches(e, r, window_[r]) != 0) {
                         failed = true;
@@ -319,7 +338,15 @@ class Scanner {
         int mismatches = 0;
         if (claimFree && windowLoaded_) {
             // Without claims, neither the order of the rows nor stopping
-            // after a row instead of a cell changes the outcome.
+            // after a row instead of a cell changes the outcome, and a
+            // candidate whose set cells differ in number from the mask's
+            // under its bitmap by more than its allowance fails anyway.
+            if (e.bitmapHeight == e.outerHeight) {
+                const int under = prefix_[left + e.bitmapWidth] - prefix_[left];
+                const int bound =
+                    under > e.bitmapSetCells ? under - e.bitmapSetCells : e.bitmapSetCells - under;
+                if (bound > allowance) return bound;
+            }
             for (const std::uint16_t r : e.rowOrder) {
                 mismatches += WindowRowMismatches(e, r, window_[r]);
                 if (mismatches > allowance) return mismatches;
@@ -412,7 +439,6 @@ class Scanner {
     CandidateTable table_;
     std::vector<int> columnCounts_;
     std::vector<int> prefix_;
-    std::vector<int> nextFilled_;
     std::vector<Placement> placements_;
 };
 

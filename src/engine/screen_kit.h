@@ -42,7 +42,7 @@ struct FindTextOptions {
 };
 
 class ScreenKit {
-public:
+  public:
     explicit ScreenKit(const platform::Services& services);
     ScreenKit(const ScreenKit&) = delete;
     ScreenKit& operator=(const ScreenKit&) = delete;
@@ -112,7 +112,7 @@ public:
                   const std::string& colour, float similarity, int& x, int& y, int& index,
                   const FindTextOptions& options = {});
 
-private:
+  private:
     void ReportCaptureFailure(int code);
     void ReportDictionaryFailure(const std::string& sentence);
 
