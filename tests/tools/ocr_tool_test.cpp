@@ -260,12 +260,15 @@ TEST_F(ShopPictureTest, BadInputIsOneLineAndExitTwo) {
     const std::string path = Save("shop.png");
     testing::WriteBytes(folder_.Path("corrupt.png"),
                         "\x89PNG\r\n\x1a\ngarbage after the signature");
+    picture_ = BgrPicture::Filled(kMaxPictureSide + 1, 1, {});
+    const std::string tooWide = Save("wide.png");
     const std::string missing = folder_.Path("missing.png");
     const std::string corrupt = folder_.Path("corrupt.png");
     const std::string noDict = folder_.Path("nothing.txt");
     const std::vector<std::vector<std::string>> cases{
         {"recognize", "--dict", dictionary_, "--colour", "#121", missing},
         {"recognize", "--dict", dictionary_, "--colour", "#121", corrupt},
+        {"recognize", "--dict", dictionary_, "--colour", "#121", tooWide},
         {"recognize", "--dict", noDict, "--colour", "#121", path},
         {"recognize", "--dict", folder_.Path(""), "--colour", "#121", path},
         {"recognize", "--dict", dictionary_, "--colour", "#121", "--rect", "1,2,3", path},
