@@ -147,12 +147,26 @@ TEST_F(ScreenKitInput, KeyPressUsesTheFixedScanCodesAndTheExtendedFlag) {
         int scanCode;
         bool extended;
     } cases[] = {
-        {160, 16, 42, false}, {161, 16, 54, false}, {162, 17, 29, false},  {163, 17, 29, true},
-        {164, 18, 56, false}, {165, 18, 56, true},  {144, 144, 69, true},  {36, 36, 71, true},
-        {40, 40, 80, true},   {46, 46, 83, true},   {91, 91, 91, true},    {94, 94, 94, true},
-        {111, 111, 53, true}, {14, 13, 28, true},   {58, 45, 82, false},   {62, 36, 71, false},
-        {137, 37, 75, false}, {139, 40, 80, false}, {112, 112, 59, false},  // not in the table: the
-                                                                            // system's mapping
+        {160, 16, 42, false},
+        {161, 16, 54, false},
+        {162, 17, 29, false},
+        {163, 17, 29, true},
+        {164, 18, 56, false},
+        {165, 18, 56, true},
+        {144, 144, 69, true},
+        {36, 36, 71, true},
+        {40, 40, 80, true},
+        {46, 46, 83, true},
+        {91, 91, 91, true},
+        {94, 94, 94, true},
+        {111, 111, 53, true},
+        {14, 13, 28, true},
+        {58, 45, 82, false},
+        {62, 36, 71, false},
+        {137, 37, 75, false},
+        {139, 40, 80, false},
+        {112, 112, 59, false},  // not in the table: the
+                                // system's mapping
         {13, 13, 28, false},
     };
     for (const Case& c : cases) {
