@@ -16,6 +16,8 @@ packages=(
   # overlay
   qt6-base-dev qt6-tools-dev qt6-multimedia-dev libqt6svg6 libxml2-utils
   libqt6opengl6-dev
+  # benchmarks of the overlay answer its first-start message box
+  xdotool
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   libtesseract-dev tesseract-ocr-chi-sim

@@ -32,6 +32,8 @@ bool ColourKeyShape::eventFilter(QObject* watched, QEvent* event) {
         }
         case QEvent::Show:
         case QEvent::Hide:
+        case QEvent::ShowToParent:
+        case QEvent::HideToParent:
             if (!grabbing_) Schedule();
             break;
         case QEvent::Move:

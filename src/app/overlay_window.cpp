@@ -2,12 +2,14 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QWindow>
+#include <cstdio>
 
 #include "app/colour_key_shape.h"
 #include "app/qt_messages.h"
@@ -109,7 +111,16 @@ bool OverlayWindow::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     } else if (watched == window_) {
-        if (event->type() == QEvent::Move) {
+        if (event->type() == QEvent::Paint && !firstFrameReported_ && window_->isVisible() &&
+            window_->windowHandle() && window_->windowHandle()->isExposed()) {
+            firstFrameReported_ = true;
+            // For the start-up measurement of bench/parts/app.sh.
+            if (qEnvironmentVariableIsSet("KELVANE_REPORT_FIRST_FRAME")) {
+                std::printf("first_frame_epoch_ms %lld\n",
+                            static_cast<long long>(QDateTime::currentMSecsSinceEpoch()));
+                std::fflush(stdout);
+            }
+        } else if (event->type() == QEvent::Move) {
             PlaceStripWindow();
         } else if (event->type() == QEvent::Close) {
             // Closed by the system: the program ends without the offline mark.

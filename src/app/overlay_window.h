@@ -64,6 +64,7 @@ class OverlayWindow : public QObject {
     QPointer<QWidget> strip_;
     RecipeStripWindow* stripWindow_ = nullptr;
     std::array<QTimer*, 5> timers_{};
+    bool firstFrameReported_ = false;
 };
 
 // Window flags of both windows: no frame, above all others, no taskbar entry.

@@ -1,0 +1,21 @@
+// The one QApplication of a test program and small helpers of the UI tests.
+#pragma once
+
+#include <QApplication>
+#include <filesystem>
+#include <string>
+
+namespace kelvane::testing {
+
+// Created on first use. With KELVANE_XVFB_STATE set, on that X server
+// (DISPLAY from the state file, the xcb platform); else on the platform the
+// environment names (offscreen in these tests).
+QApplication& TestApplication();
+
+// A fresh empty folder under the system's temporary folder.
+std::filesystem::path FreshFolder(const std::string& name);
+
+// A small PNG of one colour at `file`, folders made as needed.
+void WritePicture(const std::filesystem::path& file, unsigned rgb);
+
+}  // namespace kelvane::testing

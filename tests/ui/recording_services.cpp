@@ -1,0 +1,52 @@
+#include "ui/recording_services.h"
+
+#include "text/gbk.h"
+
+namespace kelvane::testing {
+
+void RecordingServices::Record(const std::string& line) {
+    calls.push_back(line);
+    if (onCall) onCall(line);
+}
+
+void RecordingServices::RegisterHotkey(int virtualKey, std::function<void()> handler) {
+    hotkeyHandlers.push_back(std::move(handler));
+    Record("hotkey " + std::to_string(virtualKey));
+}
+
+lineup::LineupLibrary RecordingServices::LoadLineupLibrary() {
+    Record("load line-ups");
+    return library;
+}
+
+void RecordingServices::UpdateOnlineCounter() {
+    Record("online counter");
+}
+
+std::string RecordingServices::UsageText() {
+    Record("usage text");
+    return usageText;
+}
+
+void RecordingServices::Bind(platform::WindowHandle window) {
+    Record(window != platform::kNoWindow ? "bind overlay" : "bind nothing");
+}
+
+void RecordingServices::SetDictionary(const std::filesystem::path& file) {
+    Record("dictionary " + file.filename().string());
+}
+
+void RecordingServices::PlaySound(app::Sound sound) {
+    Record("sound " + std::string(app::SoundResource(sound)));
+}
+
+void RecordingServices::MarkOffline() {
+    Record("offline mark");
+}
+
+void RecordingServices::ShowMessage(const std::string& text) {
+    messages.push_back(text::Utf8(text));
+    Record("message");
+}
+
+}  // namespace kelvane::testing
