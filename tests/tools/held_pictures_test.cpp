@@ -42,8 +42,8 @@ TEST(HeldPicturesTest, ReadTheirTextsWithTheFeaturesColours) {
 
 TEST(HeldPicturesTest, FindOnTheShopStrip) {
     const ToolResult result =
-        RunOcr({"find", "--dict", kData + "sample_16px.txt", "--names", "云雀|雪狼|赤焰",
-                "--colour", "#121", "--similarity", "0.95", kData + "shop_strip.png"});
+        RunOcr({"find", "--dict=" + kData + "sample_16px.txt", "--names", "云雀|雪狼|赤焰",
+                "--colour=#121", "--similarity=0.95", kData + "shop_strip.png"});
     EXPECT_EQ(result.out, "533 148 2\n");
     EXPECT_EQ(result.exitCode, 0) << result.err;
 }
