@@ -4,9 +4,6 @@
 // drags the overlay with the strip window following.
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -19,17 +16,25 @@
 #include "ui/qt_app.h"
 #include "ui/recording_services.h"
 
+// Xlib last: its macros (Bool, Status, None) clash with Qt's headers.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
 namespace kelvane::testing {
 namespace {
 
 constexpr QRgb kBelowColour = qRgb(0, 160, 0);
 
-// The game's stand-in: a full-screen window that counts the presses it gets.
+// The game's stand-in: a window that counts the presses it gets. It stays a
+// little smaller than the screen, since a window manager takes a frameless
+// screen-sized window for a full-screen one and lifts it over every other
+// while it has the focus.
 class BelowWindow : public QWidget {
   public:
     BelowWindow() {
         setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-        setGeometry(0, 0, 1920, 1080);
+        setGeometry(0, 0, 1900, 1060);
         setStyleSheet(QStringLiteral("background-color: #00a000;"));
         setAttribute(Qt::WA_StyledBackground);
     }
@@ -125,7 +130,7 @@ class OverlayOnX : public ::testing::Test {
 
 TEST_F(OverlayOnX, CaptureSeesTheWindowBelowThroughMagentaAndTheBarOnTop) {
     EXPECT_EQ(ScreenPixel(1000, 600), kBelowColour);
-    EXPECT_EQ(ScreenPixel(5, 1000), kBelowColour);
+    EXPECT_EQ(ScreenPixel(60, 1040), kBelowColour);
     // Below the buttons, inside the bar's picture box.
     EXPECT_EQ(ScreenPixel(700, 28), qRgb(0x16, 0x1b, 0x24));
     const QPoint button = Centre("图形按钮3");
