@@ -9,6 +9,9 @@
 // A slot's entries are a shared, immutable list: a load installs a new list
 // and the old one lives on until the last recognition reading it has left,
 // so nothing is freed under a running reader.
+//
+// Memory: per entry, its bitmap (a byte per pixel), the rows again as bits
+// and a row order; about 0.6 KB for a 16 px glyph, 2.2 MB for 3755 glyphs.
 #pragma once
 
 #include <array>

@@ -494,6 +494,35 @@ std::string AssembleText(const GlyphList& entries, std::vector<Placement>& place
     return text;
 }
 
+// Entries that did not come through the parser (a list installed directly)
+// may lack their word-wise rows or have sizes matching cannot read safely:
+// such a list is read through a checked, completed copy.
+bool ReadyToMatch(const GlyphEntry& e) {
+    if (e.outerWidth < 1 || e.outerWidth > 255 || e.outerHeight < 1 ||
+        e.outerWidth * e.outerHeight > 32767 || e.bitmapWidth < 0 || e.bitmapHeight < 0 ||
+        e.leftPad < 0 || e.leftPad + e.bitmapWidth > e.outerWidth ||
+        e.bitmapHeight > e.outerHeight ||
+        e.bitmap.size() != static_cast<std::size_t>(e.bitmapWidth) * e.bitmapHeight) {
+        return false;
+    }
+    const std::size_t words = (static_cast<std::size_t>(e.bitmapWidth) + 63) / 64;
+    return e.rowBits.size() == words * e.bitmapHeight &&
+           e.rowOrder.size() == static_cast<std::size_t>(e.bitmapHeight);
+}
+
+const GlyphList& CheckedEntries(const GlyphList& entries, GlyphList& copy) {
+    if (std::all_of(entries.begin(), entries.end(), ReadyToMatch)) return entries;
+    copy.clear();
+    for (GlyphEntry e : entries) {
+        if (e.bitmapWidth >= 0 && e.bitmapHeight >= 0 &&
+            e.bitmap.size() == static_cast<std::size_t>(e.bitmapWidth) * e.bitmapHeight) {
+            PackRows(e);
+        }
+        if (ReadyToMatch(e)) copy.push_back(std::move(e));
+    }
+    return copy;
+}
+
 class SlotReader {
   public:
     explicit SlotReader(DictionarySlot& slot) : slot_(slot), entries_(EnterSlot(slot)) {}
@@ -563,9 +592,11 @@ std::string RecognizePicture(DictionarySlot& slot, CaptureBuffer& picture, std::
     const ForegroundMask mask = Binarize(picture, colour, invert);
     if (mask.size() != static_cast<std::size_t>(w) * h) return {};
     const bool exact = s - kExactAbove > kSimilarityEpsilon;
-    Scanner scanner(reader.entries(), mask, w, h, exact, s);
+    GlyphList copy;
+    const GlyphList& entries = CheckedEntries(reader.entries(), copy);
+    Scanner scanner(entries, mask, w, h, exact, s);
     scanner.Run();
-    return AssembleText(reader.entries(), scanner.placements(), separator, glyphs);
+    return AssembleText(entries, scanner.placements(), separator, glyphs);
 }
 
 }  // namespace kelvane::engine

@@ -338,3 +338,31 @@ TEST(RecognitionTest, WindowCountsAndGroups) {
 
 }  // namespace
 }  // namespace kelvane::engine
+
+namespace kelvane::engine {
+namespace {
+
+TEST(RecognitionTest, EntriesInstalledByHandAreCheckedAndCompleted) {
+    // A list put into a slot directly, not through the parser: the good
+    // entry lacks its word-wise rows, the bad one's bitmap is larger than
+    // its window.
+    GlyphEntry good;
+    good.outerWidth = good.bitmapWidth = 3;
+    good.outerHeight = good.bitmapHeight = 3;
+    good.pixelCount = 7;
+    good.bitmap = {1, 0, 1, 1, 1, 1, 1, 0, 1};
+    good.text = "A";
+    GlyphEntry bad = good;
+    bad.outerWidth = 1;
+    bad.text = "X";
+    DictionarySlot slot;
+    slot.entries = std::make_shared<const GlyphList>(GlyphList{good, bad});
+    CaptureBuffer picture = testing::BlackPicture(6, 4);
+    testing::Paint(picture, 3, 1, kA);
+    std::vector<GlyphRecord> glyphs;
+    EXPECT_EQ(RecognizePicture(slot, picture, "#128", 0.95f, {}, 0, &glyphs), "A");
+    EXPECT_EQ(glyphs, (std::vector<GlyphRecord>{{"A", 3, 1, 5, 3}}));
+}
+
+}  // namespace
+}  // namespace kelvane::engine
