@@ -124,10 +124,12 @@ std::vector<std::string> CrLfLines(const std::string& text) {
 
 TEST(MakeDictionaryTest, WritesOneGbkLinePerNewCharacterAndReportsSkips) {
     const ToolResult result =
-        RunOcr({"mkdict", "--font", kFont, "--pixel-size", "16", "--chars", "铁剑 铁\n3😀级"});
+        RunOcr({"mkdict", "--font", kFont, "--pixel-size", "16", "--chars", "铁剑 铁\n3😀ɑ级"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
-    EXPECT_NE(result.err.find("😀"), std::string::npos) << result.err;
+    // 😀 is beyond GBK; ɑ is in GBK but not in the font.
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 2) << result.err;
+    EXPECT_NE(result.err.find("'😀': GBK cannot hold it"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("'ɑ': the font has no glyph"), std::string::npos) << result.err;
     const std::vector<std::string> lines = CrLfLines(result.out);
     ASSERT_EQ(lines.size(), 4u);
     const std::vector<std::string> texts{"铁", "剑", "3", "级"};
