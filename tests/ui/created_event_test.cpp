@@ -50,6 +50,7 @@ class CreatedEvent : public ::testing::Test {
     }
     void Run() { app::RunCreatedEvent(overlay, strip, services, runDirectory, state); }
 
+    QApplication& application = TestApplication();  // before any widget
     std::filesystem::path runDirectory;
     RecordingServices services;
     app::OverlayWindow overlay;
@@ -133,7 +134,11 @@ TEST_P(ScreenSize, BindsAndStartsTheReadersOnlyOnAFullSizeScreen) {
 INSTANTIATE_TEST_SUITE_P(Table, ScreenSize,
                          ::testing::Values(ScreenCase{1920, 1080, 0}, ScreenCase{1920, 1000, 0},
                                            ScreenCase{1600, 1200, 0}, ScreenCase{1919, 1079, 1},
-                                           ScreenCase{1280, 720, 1}));
+                                           ScreenCase{1280, 720, 1}),
+                         [](const ::testing::TestParamInfo<ScreenCase>& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
 
 TEST_F(CreatedEvent, MoveLabelShowsOnlyWithTheMarkerFile) {
     Run();

@@ -53,6 +53,7 @@ class LineupPanelTest : public ::testing::Test {
     }
     void Click(const char* button) { overlay.Control<QAbstractButton>(button)->click(); }
 
+    QApplication& application = TestApplication();  // before any widget
     std::filesystem::path runDirectory;
     RecordingServices services;
     app::OverlayWindow overlay;

@@ -10,7 +10,7 @@ namespace kelvane::testing {
 
 namespace {
 
-std::string DisplayFromState(const char* stateFile) {
+[[maybe_unused]] std::string DisplayFromState(const char* stateFile) {
     std::ifstream in(stateFile);
     std::string line;
     while (std::getline(in, line))
@@ -27,10 +27,12 @@ QApplication& TestApplication() {
     // Never destroyed: widgets of static tests may outlive main().
     static QApplication* application = nullptr;
     if (!application) {
-        if (const char* state = std::getenv("KELVANE_XVFB_STATE")) {
-            setenv("DISPLAY", DisplayFromState(state).c_str(), 1);
-            setenv("QT_QPA_PLATFORM", "xcb", 1);
-        }
+#ifdef KELVANE_UI_XVFB_STATE
+        setenv("DISPLAY", DisplayFromState(KELVANE_UI_XVFB_STATE).c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+#else
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+#endif
         application = new QApplication(argc, argv);
         QApplication::setQuitOnLastWindowClosed(false);
     }

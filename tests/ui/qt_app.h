@@ -7,9 +7,8 @@
 
 namespace kelvane::testing {
 
-// Created on first use. With KELVANE_XVFB_STATE set, on that X server
-// (DISPLAY from the state file, the xcb platform); else on the platform the
-// environment names (offscreen in these tests).
+// Created on first use: in the X11 tests on the test's Xvfb (DISPLAY from
+// its state file, the xcb platform), elsewhere on the offscreen platform.
 QApplication& TestApplication();
 
 // A fresh empty folder under the system's temporary folder.
