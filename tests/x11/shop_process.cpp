@@ -26,11 +26,25 @@ std::vector<char*> Argv(const std::string& program, const std::vector<std::strin
 
 }  // namespace
 
+namespace {
+
+std::string TakeFile(const char* path) {
+    std::ifstream file(path);
+    std::string text(std::istreambuf_iterator<char>(file), {});
+    unlink(path);
+    return text;
+}
+
+}  // namespace
+
 int RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-               const std::vector<std::string>& environment, std::string& errorText) {
+               const std::vector<std::string>& environment, std::string& errorText,
+               std::string* outputText) {
     char errorPath[] = "/tmp/kelvane-run-XXXXXX";
+    char outputPath[] = "/tmp/kelvane-out-XXXXXX";
     const int errorFile = mkstemp(errorPath);
-    if (errorFile < 0) throw std::runtime_error("mkstemp failed");
+    const int outputFile = mkstemp(outputPath);
+    if (errorFile < 0 || outputFile < 0) throw std::runtime_error("mkstemp failed");
     std::vector<char*> argv = Argv(program, arguments);
     const pid_t pid = fork();
     if (pid == 0) {
@@ -38,16 +52,17 @@ int RunProgram(const std::string& program, const std::vector<std::string>& argum
         dup2(errorFile, 2);
         const int nothing = open("/dev/null", O_RDWR);
         dup2(nothing, 0);
-        dup2(nothing, 1);
+        dup2(outputFile, 1);
         execv(program.c_str(), argv.data());
         _exit(127);
     }
     close(errorFile);
+    close(outputFile);
     int status = 0;
     waitpid(pid, &status, 0);
-    std::ifstream file(errorPath);
-    errorText.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    unlink(errorPath);
+    errorText = TakeFile(errorPath);
+    std::string output = TakeFile(outputPath);
+    if (outputText != nullptr) *outputText = std::move(output);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -11,9 +11,10 @@ namespace kelvane::testing {
 
 // Runs `program` with `arguments` and the environment changes given
 // ("NAME=value"), waits for it and returns its exit code; standard error is
-// kept in `errorText`.
+// kept in `errorText`, standard output in `outputText` when given.
 int RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-               const std::vector<std::string>& environment, std::string& errorText);
+               const std::vector<std::string>& environment, std::string& errorText,
+               std::string* outputText = nullptr);
 
 class ShopProcess {
   public:

@@ -136,6 +136,51 @@ TEST_F(X11Shop, ABadCommandIsReportedAndChangesNothing) {
     EXPECT_NE(errors.find("unknown command 'bogus'"), std::string::npos) << errors;
 }
 
+// kelvane-ocr --screen reads the live display the way dictionary authors use
+// it against the running game; --click then clicks the found name.
+TEST_F(X11Shop, TheToolReadsAndClicksTheLiveScreen) {
+    shop->Send("shop 赤焰 青岚 - 墨鸦 石卫");
+    shop->Send("level 5");
+    int x = -1, y = -1, index = -1;
+    ASSERT_TRUE(FindInShop("墨鸦", x, y, index));
+    ASSERT_EQ(ReadUntilStable(440, 1045, 35, 35, "#189", "5级"), "5级");
+
+    const std::string display = "DISPLAY=" + TestDisplay();
+    const std::string dictionary = (folder / "pzzk.txt").string();
+    std::string errors;
+    std::string output;
+    EXPECT_EQ(RunProgram(KELVANE_OCR,
+                         {"recognize", "--dict", dictionary, "--colour", "#189", "--similarity",
+                          "0.95", "--rect", "440,1045,35,35", "--screen"},
+                         {display}, errors, &output),
+              0)
+        << errors;
+    EXPECT_EQ(output, "5级\n");
+
+    EXPECT_EQ(
+        RunProgram(KELVANE_OCR,
+                   {"find", "--dict", dictionary, "--names", "白狐|墨鸦", "--colour", "#121",
+                    "--similarity", "0.95", "--rect", "400,900,1500,500", "--screen", "--click"},
+                   {display}, errors, &output),
+        0)
+        << errors;
+    EXPECT_EQ(output, std::to_string(x) + " " + std::to_string(y) + " 2\n");
+    EXPECT_EQ(PointerPosition(), (platform::Point{x, y}));
+
+    // No display: one line, exit 2; --click on a picture file is refused.
+    EXPECT_EQ(
+        RunProgram(KELVANE_OCR, {"recognize", "--dict", dictionary, "--colour", "#189", "--screen"},
+                   {"DISPLAY=:4097"}, errors),
+        2);
+    EXPECT_NE(errors.find("cannot open the X display"), std::string::npos) << errors;
+    EXPECT_EQ(RunProgram(KELVANE_OCR,
+                         {"find", "--dict", dictionary, "--names", "墨鸦", "--colour", "#121",
+                          "--click", KELVANE_SOURCE_DIR "/tests/data/shop_strip.png"},
+                         {display}, errors),
+              2);
+    EXPECT_NE(errors.find("--click needs --screen"), std::string::npos) << errors;
+}
+
 TEST(ShopStartUp, BadOptionsAndNoDisplayGiveOneLineAndExitTwo) {
     struct Case {
         std::vector<std::string> arguments;

@@ -173,4 +173,20 @@ void FakeKey(const std::string& keysymName, bool down) {
     XCloseDisplay(display);
 }
 
+platform::Point PointerPosition() {
+    Display* display = XOpenDisplay(TestDisplay().c_str());
+    if (display == nullptr) return {-1, -1};
+    Window root = 0;
+    Window child = 0;
+    int rootX = -1;
+    int rootY = -1;
+    int winX = 0;
+    int winY = 0;
+    unsigned int mask = 0;
+    XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &winX, &winY,
+                  &mask);
+    XCloseDisplay(display);
+    return {rootX, rootY};
+}
+
 }  // namespace kelvane::testing

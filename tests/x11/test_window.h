@@ -60,4 +60,7 @@ class TestWindow {
 // Presses or lets go of a key through XTest, by keysym name ("F5").
 void FakeKey(const std::string& keysymName, bool down);
 
+// Where the pointer is on the screen now.
+platform::Point PointerPosition();
+
 }  // namespace kelvane::testing

@@ -1,4 +1,5 @@
-// kelvane-ocr: the engine on picture files, for dictionary authors and tests.
+// kelvane-ocr: the engine on picture files or the live display, for
+// dictionary authors and tests.
 #include <iostream>
 #include <string>
 #include <vector>
@@ -10,15 +11,16 @@ namespace {
 constexpr const char* kUsage =
     "usage:\n"
     "  kelvane-ocr recognize --dict FILE [--password P] --colour SPEC [--similarity S]\n"
-    "                        [--rect X1,Y1,X2,Y2] [--separator TEXT] [--invert] [--glyphs] "
-    "IMAGE.png\n"
+    "                        [--rect X1,Y1,X2,Y2] [--separator TEXT] [--invert] [--glyphs]\n"
+    "                        (IMAGE.png | --screen)\n"
     "  kelvane-ocr find --dict FILE [--password P] --names 'A|B' --colour SPEC [--similarity S]\n"
-    "                   [--rect X1,Y1,X2,Y2] [--invert] IMAGE.png\n"
+    "                   [--rect X1,Y1,X2,Y2] [--invert] (IMAGE.png | --screen [--click])\n"
     "  kelvane-ocr mkdict --font FILE --pixel-size N (--chars TEXT | --chars-file FILE) [-o "
     "FILE]\n"
     "  kelvane-ocr encipher --password P IN OUT\n"
     "  kelvane-ocr decipher --password P IN OUT\n"
-    "The password may also come from KELVANE_DICTIONARY_PASSWORD.\n";
+    "The password may also come from KELVANE_DICTIONARY_PASSWORD.\n"
+    "--screen reads the display named by DISPLAY, its desktop standing for the window.\n";
 
 }  // namespace
 

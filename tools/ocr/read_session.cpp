@@ -8,14 +8,20 @@ namespace kelvane::ocr {
 
 bool ParseReadSetup(const Arguments& arguments, ReadSetup& setup, std::string& error) {
     setup = {};
-    if (arguments.positional.size() != 1) {
+    setup.source.liveScreen = arguments.Has("--screen");
+    const std::size_t pictures = setup.source.liveScreen ? 0 : 1;
+    if (arguments.positional.size() != pictures) {
+        if (setup.source.liveScreen) {
+            error = "--screen reads the display; no picture is taken";
+            return false;
+        }
         error = arguments.positional.empty()
                     ? "no picture given"
                     : "one picture expected, got " + std::to_string(arguments.positional.size()) +
                           " arguments";
         return false;
     }
-    setup.source.picturePath = arguments.positional[0];
+    if (!setup.source.liveScreen) setup.source.picturePath = arguments.positional[0];
     auto dictionary = arguments.Get("--dict");
     if (!dictionary || dictionary->empty()) {
         error = "--dict FILE is required";
@@ -44,13 +50,6 @@ bool ParseReadSetup(const Arguments& arguments, ReadSetup& setup, std::string& e
     return true;
 }
 
-std::unique_ptr<platform::Screen> OpenScreen(const ReadSource& source, std::string& error) {
-    BgrPicture picture;
-    if (!ReadPng(source.picturePath, picture, error)) return nullptr;
-    return std::make_unique<platform::PictureScreen>(picture.width, picture.height,
-                                                     std::move(picture.pixels));
-}
-
 std::unique_ptr<ReadSession> ReadSession::Open(const ReadSetup& setup, std::string& error) {
     // The engine takes a path that names no file as the dictionary text
     // itself; here a missing file is the user's mistake.
@@ -64,16 +63,28 @@ std::unique_ptr<ReadSession> ReadSession::Open(const ReadSetup& setup, std::stri
         return nullptr;
     }
     std::unique_ptr<ReadSession> session(new ReadSession());
-    session->screen_ = OpenScreen(setup.source, error);
-    if (!session->screen_) return nullptr;
-    session->services_.screen = session->screen_.get();
+    if (setup.source.liveScreen) {
+        session->live_ = std::make_unique<platform::x11::X11Platform>();
+        if (!session->live_->Connected()) {
+            error = "cannot open the X display (is DISPLAY set?)";
+            return nullptr;
+        }
+        session->services_ = session->live_->services();
+    } else {
+        BgrPicture picture;
+        if (!ReadPng(setup.source.picturePath, picture, error)) return nullptr;
+        session->picture_ = std::make_unique<platform::PictureScreen>(picture.width, picture.height,
+                                                                      std::move(picture.pixels));
+        session->services_.screen = session->picture_.get();
+    }
     session->kit_ = std::make_unique<engine::ScreenKit>(session->services_);
     session->kit_->quiet = true;
     if (session->kit_->SetDictionary(0, gbkPath, setup.password) != 1) {
         error = "dictionary " + setup.dictionaryPath + " is too short to hold a glyph";
         return nullptr;
     }
-    const platform::Size size = session->screen_->ClientSize(session->screen_->DesktopWindow());
+    platform::Screen& screen = *session->services_.screen;
+    const platform::Size size = screen.ClientSize(screen.DesktopWindow());
     session->area_ = setup.rect.value_or(Rect{0, 0, size.width - 1, size.height - 1});
     return session;
 }

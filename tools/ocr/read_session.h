@@ -1,10 +1,10 @@
 // What recognize and find share: their common options, the screen they read
 // and the engine set up on it with the dictionary in slot 0.
 //
-// Today the screen is a picture file standing for the whole client area of
+// The screen is either a picture file standing for the whole client area of
 // the bound window (the desktop of a PictureScreen), so rectangles clip as
-// on screen. A live display would be another ReadSource (a --screen option)
-// opened in OpenScreen; nothing else changes.
+// on screen, or with --screen the live X display ($DISPLAY), its desktop
+// standing for the bound window; nothing else changes.
 #pragma once
 
 #include <memory>
@@ -14,16 +14,19 @@
 #include "engine/screen_kit.h"
 #include "ocr/options.h"
 #include "platform/screen.h"
+#include "platform/x11/x11_platform.h"
 
 namespace kelvane::ocr {
 
 // The options recognize and find both take.
 inline constexpr OptionSpec kReadOptions[] = {
-    {"--dict"}, {"--password"}, {"--colour"}, {"--similarity"}, {"--rect"}, {"--invert", false},
+    {"--dict"}, {"--password"},      {"--colour"},        {"--similarity"},
+    {"--rect"}, {"--invert", false}, {"--screen", false},
 };
 
 struct ReadSource {
-    std::string picturePath;
+    std::string picturePath;  // empty with --screen
+    bool liveScreen = false;
 };
 
 struct ReadSetup {
@@ -52,12 +55,11 @@ class ReadSession {
   private:
     ReadSession() = default;
 
-    std::unique_ptr<platform::Screen> screen_;
+    std::unique_ptr<platform::x11::X11Platform> live_;  // with --screen
+    std::unique_ptr<platform::Screen> picture_;         // otherwise
     platform::Services services_;
     std::unique_ptr<engine::ScreenKit> kit_;
     Rect area_;
 };
-
-std::unique_ptr<platform::Screen> OpenScreen(const ReadSource& source, std::string& error);
 
 }  // namespace kelvane::ocr
