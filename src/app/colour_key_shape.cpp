@@ -7,9 +7,18 @@
 
 namespace kelvane::app {
 
+namespace {
+
+// Grabbed pixels carry alpha, so the key is compared as opaque magenta.
+QImage ShapeImage(const QImage& picture) {
+    return picture.convertToFormat(QImage::Format_RGB32)
+        .createMaskFromColor(kColourKey, Qt::MaskInColor);
+}
+
+}  // namespace
+
 QBitmap ShapeFromPicture(const QImage& picture) {
-    return QBitmap::fromImage(picture.convertToFormat(QImage::Format_RGB32)
-                                  .createMaskFromColor(kColourKey, Qt::MaskInColor));
+    return QBitmap::fromImage(ShapeImage(picture));
 }
 
 ColourKeyShape::ColourKeyShape(QWidget* window) : QObject(window), window_(window) {
@@ -61,8 +70,7 @@ void ColourKeyShape::UpdateNow() {
     grabbing_ = true;
     const QImage picture = window_->grab().toImage();
     grabbing_ = false;
-    QImage shape = picture.convertToFormat(QImage::Format_RGB32)
-                       .createMaskFromColor(kColourKey, Qt::MaskInColor);
+    QImage shape = ShapeImage(picture);
     if (shape == lastShape_) return;
     lastShape_ = shape;
     window_->setMask(QBitmap::fromImage(lastShape_));
