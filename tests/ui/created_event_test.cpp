@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
+#include <QScreen>
 #include <QTabWidget>
 #include <QThread>
 #include <fstream>
@@ -190,7 +191,12 @@ TEST_F(CreatedEvent, HotkeysRunTheirSwitchOnTheWindowsThread) {
 }
 
 TEST_F(CreatedEvent, StripWindowFollowsTheOverlaysLeftButKeepsItsRow) {
+    // Created centred on the screen, whatever its size.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(overlay.window()->pos(),
+              screen.topLeft() + QPoint((screen.width() - 1920) / 2, (screen.height() - 1080) / 2));
     Run();
+    EXPECT_EQ(strip.window()->pos(), QPoint(overlay.window()->x(), 24));
     overlay.window()->move(100, 0);
     QCoreApplication::processEvents();
     overlay.PlaceStripWindow();
