@@ -191,8 +191,6 @@ void PackRows(GlyphEntry& entry) {
             rowCounts[r] += entry.bitmap[static_cast<std::size_t>(r) * entry.bitmapWidth + c];
         }
     }
-    entry.bitmapSetCells = 0;
-    for (const int count : rowCounts) entry.bitmapSetCells += count;
     entry.rowOrder.resize(entry.bitmapHeight);
     for (int r = 0; r < entry.bitmapHeight; ++r) entry.rowOrder[r] = static_cast<std::uint16_t>(r);
     std::stable_sort(entry.rowOrder.begin(), entry.rowOrder.end(),

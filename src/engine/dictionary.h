@@ -43,11 +43,9 @@ struct GlyphEntry {
     // Rows from most to fewest set cells: the order in which a comparison
     // that cannot meet a placed glyph looks for mismatches first.
     std::vector<std::uint16_t> rowOrder;
-    // Set cells of the bitmap as drawn (pixelCount is as declared).
-    int bitmapSetCells = 0;
 };
 
-// Fills `rowBits`, `rowOrder` and `bitmapSetCells` from `bitmap`.
+// Fills `rowBits` and `rowOrder` from `bitmap`.
 void PackRows(GlyphEntry& entry);
 
 using GlyphList = std::vector<GlyphEntry>;

@@ -1,7 +1,9 @@
 #include "engine/recognition.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace kelvane::engine {
@@ -27,6 +29,26 @@ struct Tolerance {
     int countHigh = 0;
     int mismatchAllowance = 0;
 };
+
+// An entry's bitmap cut into four column strips with their set cells, for
+// a lower bound on mismatches from the window's column counts.
+struct Strips {
+    std::array<int, 5> edge{};  // strip k covers columns [edge[k], edge[k + 1])
+    std::array<int, 4> cells{};
+};
+
+Strips MakeStrips(const GlyphEntry& e) {
+    Strips strips;
+    for (int k = 0; k <= 4; ++k) strips.edge[k] = e.bitmapWidth * k / 4;
+    for (int k = 0; k < 4; ++k) {
+        for (int r = 0; r < e.bitmapHeight; ++r) {
+            for (int c = strips.edge[k]; c < strips.edge[k + 1]; ++c) {
+                strips.cells[k] += e.bitmap[static_cast<std::size_t>(r) * e.bitmapWidth + c];
+            }
+        }
+    }
+    return strips;
+}
 
 struct Placement {
     int y = 0;
@@ -115,6 +137,8 @@ class Scanner {
             rowPrefix_[y + 1] = rowPrefix_[y] + count;
         }
         if (!exact) ComputeTolerances(similarity);
+        strips_.reserve(entries.size());
+        for (const GlyphEntry& e : entries) strips_.push_back(MakeStrips(e));
     }
 
     void Run() {
@@ -249,6 +273,18 @@ class Scanner {
         return shift == 0 ? row[0] : (row[0] >> shift) | (row[1] << (64 - shift));
     }
 
+    // At least this many cells differ between entry i with its bitmap at
+    // column `left` and the band's mask, when the bitmap spans the band.
+    int StripBound(int i, int left) const {
+        const Strips& strips = strips_[i];
+        int bound = 0;
+        for (int k = 0; k < 4; ++k) {
+            const int under = prefix_[left + strips.edge[k + 1]] - prefix_[left + strips.edge[k]];
+            bound += std::abs(under - strips.cells[k]);
+        }
+        return bound;
+    }
+
     // The rows of the window at (x, y), at most 64 columns, for the
     // comparisons that need no claim checks.
     void LoadWindow(int x, int y, int rows) {
@@ -288,7 +324,7 @@ class Scanner {
             const int left = x + e.leftPad;
             bool failed = false;
             if (claimFree && windowLoaded_ && e.bitmapHeight == e.outerHeight &&
-                prefix_[left + e.bitmapWidth] - prefix_[left] != e.bitmapSetCells) {
+                StripBound(i, left) != 0) {
                 failed = true;
             } else if (claimFree && windowLoaded_) {
                 for (const std::uint16_t r : e.rowOrder) {
@@ -339,13 +375,9 @@ class Scanner {
         if (claimFree && windowLoaded_) {
             // Without claims, neither the order of the rows nor stopping
             // after a row instead of a cell changes the outcome, and a
-            // candidate whose set cells differ in number from the mask's
-            // under its bitmap by more than its allowance fails anyway.
-            if (e.bitmapHeight == e.outerHeight) {
-                const int under = prefix_[left + e.bitmapWidth] - prefix_[left];
-                const int bound =
-                    under > e.bitmapSetCells ? under - e.bitmapSetCells : e.bitmapSetCells - under;
-                if (bound > allowance) return bound;
+            // candidate whose strip bound exceeds its allowance fails anyway.
+            if (e.bitmapHeight == e.outerHeight && StripBound(i, left) > allowance) {
+                return allowance + 1;
             }
             for (const std::uint16_t r : e.rowOrder) {
                 mismatches += WindowRowMismatches(e, r, window_[r]);
@@ -436,6 +468,7 @@ class Scanner {
     std::vector<int> claimedTo_;
     std::vector<int> rowPrefix_;
     std::vector<Tolerance> tolerances_;
+    std::vector<Strips> strips_;
     CandidateTable table_;
     std::vector<int> columnCounts_;
     std::vector<int> prefix_;
