@@ -25,7 +25,8 @@ constexpr std::array<const char*, 5> kTimerNames = {"时钟1", "时钟2", "时�
 }  // namespace
 
 Qt::WindowFlags OverlayWindowFlags() {
-    return Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+    return Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+           Qt::X11BypassWindowManagerHint;
 }
 
 OverlayWindow::OverlayWindow() {
@@ -43,10 +44,10 @@ OverlayWindow::OverlayWindow() {
                       area.y() + (area.height() - window_->height()) / 2);
     }
     moveLabel_ = Control("标签_移动");
-    if (moveLabel_) moveLabel_->installEventFilter(this);
     if (auto* exitButton = Control<QAbstractButton>("图形按钮7"))
         connect(exitButton, &QAbstractButton::clicked, this, &OverlayWindow::exitRequested);
-    window_->installEventFilter(this);
+    // One filter for the window and all its controls (see eventFilter).
+    QCoreApplication::instance()->installEventFilter(this);
 }
 
 OverlayWindow::~OverlayWindow() {
@@ -104,13 +105,32 @@ void OverlayWindow::RequestSwitch(int virtualKey) {
 }
 
 bool OverlayWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == moveLabel_ && event->type() == QEvent::MouseButtonPress) {
-        const auto* press = static_cast<QMouseEvent*>(event);
-        if (press->button() == Qt::LeftButton && window_->windowHandle()) {
-            window_->windowHandle()->startSystemMove();
+    const bool mouseEvent = event->type() == QEvent::MouseButtonPress ||
+                            event->type() == QEvent::MouseMove ||
+                            event->type() == QEvent::MouseButtonRelease;
+    if (watched == moveLabel_ && mouseEvent) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
+            dragOffset_ = mouse->globalPosition().toPoint() - window_->pos();
+            dragging_ = true;
             return true;
         }
-    } else if (watched == window_) {
+        if (event->type() == QEvent::MouseMove && dragging_) {
+            window_->move(mouse->globalPosition().toPoint() - dragOffset_);
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) {
+            dragging_ = false;
+            return true;
+        }
+    }
+    // The window manager does not give a bypassing window the focus, so a
+    // press on any of its controls takes it, for typing into the edit boxes.
+    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == window_ && !window_->isActiveWindow()) {
+        window_->activateWindow();
+    }
+    if (watched == window_) {
         if (event->type() == QEvent::Paint && !firstFrameReported_ && window_->isVisible() &&
             window_->windowHandle() && window_->windowHandle()->isExposed()) {
             firstFrameReported_ = true;

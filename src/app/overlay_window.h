@@ -1,7 +1,13 @@
 // The main window: the 1920 x 1080 frameless, topmost overlay built from
 // forms/main.ui, centred on the screen, without a taskbar entry. It owns the
-// form's timers, starts the system move from the move label, keeps the
-// recipe strip window under its top bar and reports the exit button.
+// form's timers, moves with the move label, keeps the recipe strip window
+// under its top bar and reports the exit button.
+//
+// On X11 both windows bypass the window manager: a manager lifts a focused
+// frameless screen-sized window (a game in borderless mode) over even its
+// "always on top" windows, and the overlay must stay above the game. So the
+// move label drags the window itself, and a press on a control takes the
+// keyboard focus, which the manager would otherwise have given.
 #pragma once
 
 #include <QObject>
@@ -65,6 +71,8 @@ class OverlayWindow : public QObject {
     RecipeStripWindow* stripWindow_ = nullptr;
     std::array<QTimer*, 5> timers_{};
     bool firstFrameReported_ = false;
+    bool dragging_ = false;
+    QPoint dragOffset_;
 };
 
 // Window flags of both windows: no frame, above all others, no taskbar entry.

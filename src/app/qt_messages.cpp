@@ -1,6 +1,8 @@
 #include "app/qt_messages.h"
 
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
 
 #include "text/gbk.h"
 
@@ -22,6 +24,13 @@ void QtMessageService::ShowInformation(const std::string& caption, const std::st
     QMessageBox box(QMessageBox::Information, FromGbk(caption), FromGbk(text), QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    // The overlay stays above every managed window, so the box goes where
+    // no panel of the overlay is ever drawn: centred, just below the middle.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        box.adjustSize();
+        const QRect area = screen->geometry();
+        box.move(area.x() + (area.width() - box.width()) / 2, area.y() + area.height() * 5 / 9);
+    }
     box.exec();
 }
 

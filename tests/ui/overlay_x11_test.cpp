@@ -4,6 +4,7 @@
 // drags the overlay with the strip window following.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -20,21 +21,20 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace kelvane::testing {
 namespace {
 
 constexpr QRgb kBelowColour = qRgb(0, 160, 0);
 
-// The game's stand-in: a window that counts the presses it gets. It stays a
-// little smaller than the screen, since a window manager takes a frameless
-// screen-sized window for a full-screen one and lifts it over every other
-// while it has the focus.
+// The game's stand-in: a frameless screen-sized window, as a game in
+// borderless mode, that counts the presses it gets.
 class BelowWindow : public QWidget {
   public:
     BelowWindow() {
         setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-        setGeometry(0, 0, 1900, 1060);
+        setGeometry(0, 0, 1920, 1080);
         setStyleSheet(QStringLiteral("background-color: #00a000;"));
         setAttribute(Qt::WA_StyledBackground);
     }
@@ -143,6 +143,25 @@ TEST_F(OverlayOnX, CaptureSeesTheWindowBelowThroughMagentaAndTheBarOnTop) {
     overlay->Control("图片框_阵容推荐")->hide();
     Settle();
     EXPECT_EQ(ScreenPixel(300, 300), kBelowColour);
+}
+
+TEST_F(OverlayOnX, StaysOverAFocusedScreenSizedWindowAndTakesTyping) {
+    // A click through magenta gives the window below the focus; a window
+    // manager lifts a focused frameless screen-sized window over the others.
+    Click(QPoint(1000, 600));
+    Settle(800);
+    EXPECT_EQ(ScreenPixel(700, 28), qRgb(0x16, 0x1b, 0x24));
+
+    overlay->Control("外形框_本地阵容")->show();
+    Settle();
+    Click(Centre("编辑框2"));
+    for (KeySym key : {XK_a, XK_b}) {
+        const KeyCode code = XKeysymToKeycode(display, key);
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+        XTestFakeKeyEvent(display, code, False, CurrentTime);
+    }
+    Settle();
+    EXPECT_EQ(overlay->Control<QLineEdit>("编辑框2")->text(), QStringLiteral("ab"));
 }
 
 TEST_F(OverlayOnX, ClicksOnMagentaReachTheWindowBelowAndOnTheBarTheOverlay) {
