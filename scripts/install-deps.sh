@@ -18,6 +18,8 @@ packages=(
   libqt6opengl6-dev
   # benchmarks of the overlay answer its first-start message box
   xdotool
+  # screenshots of the virtual display (xwd, then netpbm to PNG)
+  x11-apps netpbm
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   libtesseract-dev tesseract-ocr-chi-sim

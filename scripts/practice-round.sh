@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# The practice round of ./run.sh with no display: Xvfb with openbox, the
+# practice shop below the overlay, then the overlay started as a player
+# would start it. Prints one line per event, the shop's own lines as they
+# come, writes screenshots into var/, and ends the overlay through its exit
+# button. Exit 0 when every step happened as it should.
+#
+#   scripts/practice-round.sh BUILD_DIR RUN_DIR
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${1:?usage: $0 BUILD_DIR RUN_DIR}
+run=${2:?usage: $0 BUILD_DIR RUN_DIR}
+cd "$root"
+mkdir -p var
+state=var/practice/xvfb
+rm -rf var/practice && mkdir -p var/practice
+
+say() { printf 'round: %s\n' "$*"; }
+fail() { say "FAILED: $*"; exit 1; }
+
+display=$(scripts/xvfb.sh start "$state")
+export DISPLAY=$display
+shop_pid=""
+overlay_pid=""
+cleanup() {
+  [ -n "$overlay_pid" ] && kill "$overlay_pid" 2>/dev/null || true
+  [ -n "$shop_pid" ] && kill "$shop_pid" 2>/dev/null || true
+  exec 3>&- 2>/dev/null || true
+  scripts/xvfb.sh stop "$state" || true
+}
+trap cleanup EXIT
+say "virtual display $DISPLAY (1920x1080, openbox)"
+
+# The shop reads its commands from a pipe we keep open; its lines go to the
+# terminal as they come.
+mkfifo var/practice/shop.in
+"$build/tools/shop/kelvane-shop" --roster sample/roster.txt <var/practice/shop.in \
+  > >(sed -u 's/^/shop: /') 2>var/practice/shop.err &
+shop_pid=$!
+exec 3>var/practice/shop.in
+while read -r line; do printf '%s\n' "$line" >&3; done <scripts/practice/opening.txt
+say "practice shop up: 赤焰 青岚 - 墨鸦 石卫, level 6, item 女神之泪"
+
+screenshot() {
+  xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$1"
+  say "screenshot $1"
+}
+
+"$run/kelvane" >var/practice/overlay.log 2>&1 &
+overlay_pid=$!
+say "overlay started (pid $overlay_pid)"
+
+# A first start on this machine greets the new user with a message box;
+# the player answers it with OK.
+overlay_window=""
+for _ in $(seq 150); do
+  kill -0 "$overlay_pid" 2>/dev/null || fail "the overlay ended early: $(tail -n 3 var/practice/overlay.log)"
+  if box=$(xdotool search --onlyvisible --name '^信息：$' 2>/dev/null | head -n 1) && [ -n "$box" ]; then
+    say "message box answered with OK"
+    xdotool windowactivate --sync "$box" key Return 2>/dev/null || xdotool key Return
+  fi
+  overlay_window=$(xdotool search --onlyvisible --name '^Kelvane$' 2>/dev/null | head -n 1 || true)
+  [ -n "$overlay_window" ] && break
+  sleep 0.2
+done
+[ -n "$overlay_window" ] || fail "the overlay did not show within 30 s"
+say "overlay shown over the shop"
+sleep 2
+screenshot var/overlay.png
+
+# The exit button: the seventh of the top bar.
+xdotool mousemove 462 12 click 1
+say "exit button clicked"
+code=""
+for _ in $(seq 100); do
+  if ! kill -0 "$overlay_pid" 2>/dev/null; then
+    wait "$overlay_pid" && code=0 || code=$?
+    break
+  fi
+  sleep 0.1
+done
+overlay_pid=""
+[ -n "$code" ] || fail "the overlay did not end within 10 s of its exit button"
+[ "$code" = 0 ] || fail "the overlay ended with code $code"
+say "overlay ended with code 0"
+printf 'quit\n' >&3
+say "done"
