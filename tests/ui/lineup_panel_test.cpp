@@ -150,6 +150,17 @@ TEST_F(LineupPanelTest, NameOutsideGbkIsRefused) {
     EXPECT_FALSE(overlay.Control("外形框_本地阵容")->isHidden());
 }
 
+TEST_F(LineupPanelTest, NoLibFolderThatCanBeMadeIsReportedAsAFailure) {
+    std::ofstream(runDirectory / "lib") << "a file where the folder should be";
+    Click("按钮1");
+    overlay.Control<QLineEdit>("编辑框2")->setText(QString::fromUtf8("无处可存"));
+    Click("按钮4");
+    ASSERT_EQ(services.messages.size(), 1u);
+    EXPECT_EQ(services.messages[0].rfind("写入本地配置失败", 0), 0u) << services.messages[0];
+    EXPECT_FALSE(overlay.Control("外形框_本地阵容")->isHidden());
+    EXPECT_TRUE(std::filesystem::is_regular_file(runDirectory / "lib"));
+}
+
 TEST_F(LineupPanelTest, ReadOnlyFileIsReportedAsAFailure) {
     if (geteuid() == 0) GTEST_SKIP() << "the superuser writes read-only files";
     const std::filesystem::path file = runDirectory / "lib" / "只读.ini";
