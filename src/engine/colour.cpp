@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <string>
 
@@ -153,6 +154,45 @@ void NeighbourhoodThreshold(CaptureBuffer& picture, int n, int percent) {
     }
 }
 
+// The fixed thresholds (n in 0..510) on a picture not yet grey, in one
+// pass: grey >= n is the weighted sum at or above n * 1000, which spares the
+// division, and four pixels are written with two stores. Fills `mask`
+// (count cells) when given.
+void FixedThreshold(CaptureBuffer& picture, int n, std::uint8_t* mask) {
+    const std::size_t count = static_cast<std::size_t>(picture.width) * picture.height;
+    const bool above = n <= 255;
+    const int limit = (above ? n : n - 255) * 1000;
+    std::uint8_t* pixels = picture.pixels.data();
+    auto foreground = [&](const std::uint8_t* p) {
+        return ((p[0] * 114 + p[1] * 587 + p[2] * 299) >= limit) == above;
+    };
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        std::uint8_t* p = pixels + i * 3;
+        const std::uint64_t f0 = foreground(p) ? 0xFFFFFF : 0;
+        const std::uint64_t f1 = foreground(p + 3) ? 0xFFFFFF : 0;
+        const std::uint64_t f2 = foreground(p + 6) ? 0xFFFFFF : 0;
+        const std::uint64_t f3 = foreground(p + 9) ? 0xFFFFFF : 0;
+        const std::uint64_t low = f0 | f1 << 24 | (f2 & 0xFFFF) << 48;
+        const auto high = static_cast<std::uint32_t>(f2 >> 16 | f3 << 8);
+        std::memcpy(p, &low, 8);
+        std::memcpy(p + 8, &high, 4);
+        if (mask != nullptr) {
+            mask[i] = f0 != 0;
+            mask[i + 1] = f1 != 0;
+            mask[i + 2] = f2 != 0;
+            mask[i + 3] = f3 != 0;
+        }
+    }
+    for (; i < count; ++i) {
+        std::uint8_t* p = pixels + i * 3;
+        const bool on = foreground(p);
+        Paint(p, on);
+        if (mask != nullptr) mask[i] = on ? 1 : 0;
+    }
+    picture.grey = true;
+}
+
 }  // namespace
 
 std::vector<WideColourItem> ParseWideColourList(std::string_view text) {
@@ -215,19 +255,7 @@ void Threshold(CaptureBuffer& picture, int n, int percent) {
     if (picture.width <= 0 || picture.height <= 0) return;
     const std::size_t count = static_cast<std::size_t>(picture.width) * picture.height;
     if (!picture.grey && n >= 0 && n <= 510 && picture.pixels.size() >= count * 3) {
-        // The fixed thresholds in one pass. grey >= n is the weighted sum
-        // at or above n * 1000, which spares the division.
-        const bool above = n <= 255;
-        const int limit = (above ? n : n - 255) * 1000;
-        std::uint8_t* pixel = picture.pixels.data();
-        for (std::size_t i = 0; i < count; ++i, pixel += 3) {
-            const int sum = pixel[0] * 114 + pixel[1] * 587 + pixel[2] * 299;
-            const std::uint8_t value = ((sum >= limit) == above) ? 255 : 0;
-            pixel[0] = value;
-            pixel[1] = value;
-            pixel[2] = value;
-        }
-        picture.grey = true;
+        FixedThreshold(picture, n, nullptr);
         return;
     }
     ToGrey(picture);
@@ -276,7 +304,12 @@ ForegroundMask Binarize(CaptureBuffer& picture, std::string_view colour, int inv
     if (count == 0 || picture.pixels.size() < count * 3) return {};
     ForegroundMask mask(count);
     if (!colour.empty() && colour[0] == '#') {
-        Threshold(picture, ReadDecimal(colour.substr(1)), kNeighbourhoodPercent);
+        const int n = ReadDecimal(colour.substr(1));
+        if (!picture.grey && n >= 0 && n <= 510 && invert == 0) {
+            FixedThreshold(picture, n, mask.data());
+            return mask;
+        }
+        Threshold(picture, n, kNeighbourhoodPercent);
         if (invert != 0) Invert(picture);
         for (std::size_t i = 0; i < count; ++i) mask[i] = picture.pixels[i * 3] != 0 ? 1 : 0;
         return mask;

@@ -115,6 +115,20 @@ TEST(ColourTest, ThresholdPaintsBlackAndWhite) {
               (std::vector<std::uint8_t>{255, 255, 255, 0, 0, 0}));
 }
 
+TEST(ColourTest, ThresholdFormPaintsEveryByteOfThePicture) {
+    // More pixels than one batch of four, and some left over.
+    const std::vector<int> greys = {0, 200, 99, 100, 255, 1, 150, 100, 3};
+    for (const int invert : {0, 1}) {
+        CaptureBuffer picture = GreyStrip(greys);
+        const ForegroundMask mask = Binarize(picture, "#100", invert);
+        for (std::size_t i = 0; i < greys.size(); ++i) {
+            const bool on = (greys[i] >= 100) != (invert != 0);
+            EXPECT_EQ(mask[i], on ? 1 : 0) << i;
+            for (int b = 0; b < 3; ++b) EXPECT_EQ(picture.pixels[i * 3 + b], on ? 255 : 0) << i;
+        }
+    }
+}
+
 TEST(ColourTest, ColourListWithTolerance) {
     CaptureBuffer picture = BlackPicture(5, 1);
     SetPixel(picture, 0, 0, 239, 239, 239);
