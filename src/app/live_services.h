@@ -40,6 +40,8 @@ class LiveServices : public AppServices, private store::DutyWindows {
     int exitCode() const { return exitCode_; }
     // Labels named by the store's duties are the overlay's from now on.
     void AttachOverlay(OverlayWindow* overlay) { overlay_ = overlay; }
+    // The engine the features read the screen and act with.
+    engine::ScreenKit* screenKit() { return screenKit_.get(); }
 
     void RegisterHotkey(int virtualKey, std::function<void()> handler) override;
     lineup::LineupLibrary LoadLineupLibrary() override;

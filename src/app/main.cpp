@@ -10,6 +10,7 @@
 #include "app/overlay_window.h"
 #include "app/recipe_strip_window.h"
 #include "app/run_directory.h"
+#include "features/qt/feature_controls.h"
 
 int main(int argc, char** argv) {
     using namespace kelvane::app;
@@ -30,6 +31,11 @@ int main(int argc, char** argv) {
     AppState state;
     RunCreatedEvent(overlay, strip, services, runDirectory, state);
     LineupPanel lineupPanel(overlay, state, services, runDirectory);
+    kelvane::features::FeatureControls features(
+        overlay.window(), services.screenKit(),
+        [&services](bool on) { services.PlaySound(on ? Sound::kSwitchOn : Sound::kSwitchOff); });
+    QObject::connect(&overlay, &OverlayWindow::switchRequested, &features,
+                     &kelvane::features::FeatureControls::RunHotkeySwitch);
 
     bool exiting = false;
     QObject::connect(&overlay, &OverlayWindow::exitRequested, &overlay, [&] {

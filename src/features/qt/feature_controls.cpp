@@ -1,0 +1,148 @@
+#include "features/qt/feature_controls.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QListWidget>
+#include <QTimer>
+
+#include "engine/screen_kit.h"
+#include "features/item_recipes.h"
+#include "features/shop_odds.h"
+#include "text/gbk.h"
+
+namespace kelvane::features {
+
+namespace {
+
+QString FromGbk(const std::string& gbk) {
+    return QString::fromUtf8(text::Utf8(gbk));
+}
+
+std::string ToGbk(const QString& text) {
+    return text::Gbk(text.toUtf8().toStdString());
+}
+
+template <typename T = QWidget>
+T* Find(QWidget* window, const char* name) {
+    return window->findChild<T*>(QString::fromUtf8(name));
+}
+
+QTimer* FindTimer(QWidget* window, const char* name) {
+    return window->findChild<QTimer*>(QString::fromUtf8(name), Qt::FindDirectChildrenOnly);
+}
+
+}  // namespace
+
+class FeatureControls::Panel : public BuyingPanel, public OddsStrip, public RecipePanels {
+  public:
+    Panel(QWidget* window, std::function<void(bool)>& sound) : window_(window), sound_(sound) {
+        list_ = Find<QListWidget>(window, kCheckList);
+    }
+
+    int ItemCount() const override { return list_ ? list_->count() : 0; }
+    std::string ItemText(int index) const override { return ToGbk(list_->item(index)->text()); }
+    bool ItemChecked(int index) const override {
+        return list_->item(index)->checkState() == Qt::Checked;
+    }
+    void SetItemChecked(int index, bool checked) override {
+        list_->item(index)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    }
+    std::string LabelText(const char* name) const override {
+        const auto* label = Find<QLabel>(window_, name);
+        return label ? ToGbk(label->text()) : std::string();
+    }
+    std::string Caption(const char* name) const override {
+        const auto* button = Find<QAbstractButton>(window_, name);
+        return button ? ToGbk(button->text()) : std::string();
+    }
+    void SetCaption(const char* name, const std::string& caption) override {
+        if (auto* button = Find<QAbstractButton>(window_, name)) button->setText(FromGbk(caption));
+    }
+    void SetButtonEnabled(const char* name, bool enabled) override {
+        if (auto* button = Find<QAbstractButton>(window_, name)) button->setEnabled(enabled);
+    }
+    void SetTimerPeriod(const char* name, int periodMs) override {
+        QTimer* timer = FindTimer(window_, name);
+        if (!timer) return;
+        if (periodMs <= 0)
+            timer->stop();
+        else
+            timer->start(periodMs);
+    }
+    void PlaySwitchSound(bool on) override {
+        if (sound_) sound_(on);
+    }
+
+    // OddsStrip
+    void SetPanelVisible(bool visible) override {
+        if (QWidget* panel = Find(window_, kOddsPanel)) panel->setVisible(visible);
+    }
+    void SetLabelText(const char* name, const std::string& text) override {
+        if (auto* label = Find<QLabel>(window_, name)) label->setText(FromGbk(text));
+    }
+
+    // RecipePanels
+    void SetPanelVisible(const char* name, bool visible) override {
+        if (QWidget* panel = Find(window_, name)) panel->setVisible(visible);
+    }
+
+  private:
+    QWidget* window_;
+    QListWidget* list_ = nullptr;
+    std::function<void(bool)>& sound_;
+};
+
+FeatureControls::FeatureControls(QWidget* window, engine::ScreenKit* kit,
+                                 std::function<void(bool on)> playSwitchSound)
+    : window_(window), kit_(kit), playSwitchSound_(std::move(playSwitchSound)) {
+    panel_ = new Panel(window_, playSwitchSound_);
+    for (BuyingMode mode :
+         {BuyingMode::kAutoReroll, BuyingMode::kAutoPick, BuyingMode::kLineupPick}) {
+        if (auto* button = Find<QAbstractButton>(window_, ControlsOf(mode)->button))
+            connect(button, &QAbstractButton::clicked, this, [this, mode] { RunSwitch(mode); });
+    }
+    if (auto* clear = Find<QAbstractButton>(window_, kClearButton))
+        connect(clear, &QAbstractButton::clicked, this, [this] { ClearChecks(*panel_); });
+    if (QTimer* timer = FindTimer(window_, "时钟_自动D牌"))
+        connect(timer, &QTimer::timeout, this, [this] { ShopTick(true); });
+    if (QTimer* timer = FindTimer(window_, "时钟_自动拿牌"))
+        connect(timer, &QTimer::timeout, this, [this] { ShopTick(false); });
+    if (QTimer* timer = FindTimer(window_, "时钟_判断游戏进度"))
+        connect(timer, &QTimer::timeout, this, &FeatureControls::LevelTick);
+    if (QTimer* timer = FindTimer(window_, "时钟2"))
+        connect(timer, &QTimer::timeout, this, &FeatureControls::RecipeTick);
+    // The list is worked from the keyboard too: arrows move, Space ticks.
+    if (auto* list = Find<QListWidget>(window_, kCheckList)) list->setFocusPolicy(Qt::StrongFocus);
+}
+
+FeatureControls::~FeatureControls() {
+    delete panel_;
+}
+
+void FeatureControls::RunHotkeySwitch(int virtualKey) {
+    RunSwitch(ModeForHotkey(virtualKey));
+}
+
+void FeatureControls::RunSwitch(BuyingMode mode) {
+    features::RunSwitch(mode, *panel_, wantedList_);
+}
+
+void FeatureControls::ShopTick(bool reroll) {
+    if (!kit_) return;
+    ScreenKitShop shop(*kit_);
+    features::ShopTick(shop, wantedList_, reroll);
+}
+
+void FeatureControls::LevelTick() {
+    if (!kit_) return;
+    ApplyLevelReading(kit_->RecognizeText(440, 1045, 35, 35, "#189", 0.95f),
+                      static_cast<OddsStrip&>(*panel_));
+}
+
+void FeatureControls::RecipeTick() {
+    if (!kit_) return;
+    ApplyItemReading(kit_->RecognizeText(240, 530, 800, 900, "#123", 0.95f),
+                     static_cast<RecipePanels&>(*panel_));
+}
+
+}  // namespace kelvane::features
