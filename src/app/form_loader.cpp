@@ -6,6 +6,7 @@
 // The resources live in a static library, so they are registered by hand.
 static void RegisterResources() {
     Q_INIT_RESOURCE(kelvane);
+    Q_INIT_RESOURCE(panels);
 }
 
 namespace kelvane::app {

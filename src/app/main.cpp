@@ -8,8 +8,10 @@
 #include "app/lineup_panel.h"
 #include "app/live_services.h"
 #include "app/overlay_window.h"
+#include "app/recipe_strip_controls.h"
 #include "app/recipe_strip_window.h"
 #include "app/run_directory.h"
+#include "app/side_panel_controls.h"
 #include "features/qt/feature_controls.h"
 
 int main(int argc, char** argv) {
@@ -31,6 +33,8 @@ int main(int argc, char** argv) {
     AppState state;
     RunCreatedEvent(overlay, strip, services, runDirectory, state);
     LineupPanel lineupPanel(overlay, state, services, runDirectory);
+    SidePanelControls sidePanel(overlay, strip, services, state);
+    RecipeStripControls stripControls(strip);
     kelvane::features::FeatureControls features(
         overlay.window(), services.screenKit(),
         [&services](bool on) { services.PlaySound(on ? Sound::kSwitchOn : Sound::kSwitchOff); });

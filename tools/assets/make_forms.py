@@ -9,6 +9,8 @@ import os
 import sys
 from xml.sax.saxutils import escape
 
+import forms_traits
+
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 
 # Kinds of control and the Qt class that stands for each.
@@ -202,9 +204,9 @@ def main_form():
           extra=[prop("toolTip", string("点我移动窗口"))]),
         gamble_panel(),
         lineup_panel(),
-        W("picture", "图片框_职业", 0, 24, 368, 358, visible=False, role="panel"),
-        W("picture", "图片框_种族", 0, 24, 368, 358, visible=False, role="panel"),
-        W("picture", "图片框24", 16, 24, 328, 488, visible=False, role="panel"),
+        forms_traits.class_panel(sys.modules[__name__]),
+        forms_traits.origin_panel(sys.modules[__name__]),
+        forms_traits.support_panel(sys.modules[__name__]),
         add_panel(),
     ]
     children += [W("shape", n, 658, 720, 582, 152, visible=False, role="panel") for n in recipes]
@@ -227,7 +229,7 @@ def strip_form():
     shapes = ["外形框2", "外形框1"] + [f"外形框{n}" for n in range(3, 10)]
     pages = []
     for p in range(10):
-        kids = [W("shape", shapes[p], -32, -22, 580, 600)] if p < 9 else []
+        kids = [forms_traits.strip_page(sys.modules[__name__], shapes[p], p)] if p < 9 else []
         pages.append(W("page", f"页{p + 1}", 0, 0, 0, 0, title=str(p + 1), children=kids))
     children.append(W("tabs", "选择夹1", -2, 59, 552, 600, children=pages,
                       extra=[prop("currentIndex", "<number>9</number>")]))
@@ -240,6 +242,7 @@ def main():
         f.write(main_form())
     with open(os.path.join(out, "recipe_strip.ui"), "w", encoding="utf-8") as f:
         f.write(strip_form())
+    forms_traits.write_qrc()
 
 
 if __name__ == "__main__":
