@@ -1,6 +1,7 @@
 #include "app/recipe_strip_controls.h"
 
 #include <QMouseEvent>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include "app/form_loader.h"
@@ -32,6 +33,10 @@ RecipeStripControls::RecipeStripControls(RecipeStripWindow& strip) : strip_(stri
         icon->installEventFilter(this);
         icons_[k] = icon;
     }
+    // The pointer turns the pages; a row of tabs would only push the ninth
+    // recipe row out of the unfolded window.
+    if (auto* pages = Control<QTabWidget>(window, "选择夹1"))
+        if (auto* tabs = pages->findChild<QTabBar*>()) tabs->hide();
 }
 
 bool RecipeStripControls::eventFilter(QObject* watched, QEvent* event) {

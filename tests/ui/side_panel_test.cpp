@@ -172,6 +172,18 @@ class RecipeStripControlsTest : public ::testing::Test {
     app::RecipeStripControls controls{strip};
 };
 
+TEST_F(RecipeStripControlsTest, TheUnfoldedWindowShowsAllNineRowsAndTheIcons) {
+    Move(8, 10, 10);
+    for (const char* name : {"透明标签_页9行9_效果", "图片框_页9行9_成品"}) {
+        const QWidget* last = app::Control(strip.window(), name);
+        ASSERT_NE(last, nullptr);
+        EXPECT_TRUE(last->isVisible()) << name;
+        EXPECT_LE(last->mapTo(strip.window(), QPoint(0, last->height())).y(), 620) << name;
+    }
+    for (int icon = 0; icon < 9; ++icon)
+        EXPECT_FALSE(static_cast<QLabel*>(Icon(icon))->pixmap().isNull()) << icon;
+}
+
 TEST_F(RecipeStripControlsTest, PointerUnfoldsTheIconsPageAndLeavingFolds) {
     EXPECT_EQ(Height(), 62);
     EXPECT_EQ(Page(), 9);

@@ -225,7 +225,8 @@ def strip_form():
     for k, (holder, icon) in enumerate(icons):
         ix = 3 if k == 8 else 2
         children.append(W("picture", holder, 61 * k, -1, 60, 60, role="slot", children=[
-            W("picture", icon, ix, 2, 56, 56)]))
+            W("picture", icon, ix, 2, 56, 56, extra=[
+                prop("pixmap", f"<pixmap>:/items/{forms_traits.BASIC[k]}.png</pixmap>")])]))
     shapes = ["外形框2", "外形框1"] + [f"外形框{n}" for n in range(3, 10)]
     pages = []
     for p in range(10):
