@@ -195,6 +195,7 @@ int main(int argc, char** argv) {
     std::string pending;
     while (stopRequested == 0) {
         if (!shop.Handle(window->TakeEvents())) break;
+        if (window->EventsQueued()) continue;
         pollfd descriptors[2] = {{window->ConnectionFd(), POLLIN, 0}, {0, POLLIN, 0}};
         const int ready = poll(descriptors, inputOpen ? 2 : 1, -1);
         if (ready < 0) {

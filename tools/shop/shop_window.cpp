@@ -126,6 +126,10 @@ void ShopWindow::Repaint() {
     XSync(state_->display, False);
 }
 
+bool ShopWindow::EventsQueued() const {
+    return XEventsQueued(state_->display, QueuedAlready) > 0;
+}
+
 ShopEvents ShopWindow::TakeEvents() {
     ShopEvents events;
     Display* display = state_->display;

@@ -27,6 +27,9 @@ class ShopWindow {
 
     // The X connection's descriptor, readable when events are waiting.
     int ConnectionFd() const;
+    // Events already read off the connection (a repaint's sync reads them),
+    // which polling the connection would not report.
+    bool EventsQueued() const;
     // Shows the picture (kept for repainting) and waits until the server has it.
     void Show(const ocr::BgrPicture& picture);
     // Handles every waiting event.
