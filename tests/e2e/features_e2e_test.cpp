@@ -244,6 +244,10 @@ TEST_F(FeaturesOnShop, ItemNameShowsItsRecipePanel) {
     shop->Send("item 女神之泪");
     ASSERT_TRUE(WaitFor([&] { return Visible("外形框_女神泪滴"); }, 3000));
     EXPECT_FALSE(Visible("外形框_大剑"));
+    // The panel lies partly in the region read; what it shows must not
+    // change the reading.
+    Pump(1500);
+    EXPECT_TRUE(Visible("外形框_女神泪滴"));
     shop->Send("item");
     EXPECT_TRUE(WaitFor([&] { return !Visible("外形框_女神泪滴"); }, 3000));
 }

@@ -194,6 +194,33 @@ def odds_strip():
              children=kids)
 
 
+# The nine recipe panels: a panel's item plus the basic item of a column makes
+# the result under it; the panel's own item is implied by the panel showing.
+RECIPE_PANELS = {"外形框_大剑": "暴风之剑", "外形框_反曲之弓": "反曲之弓", "外形框_锁子甲": "锁子甲",
+                 "外形框_女神泪滴": "女神之泪", "外形框_负极斗篷": "负极斗篷", "外形框_巨人腰带": "巨人腰带",
+                 "外形框_金铲铲": "金铲铲", "外形框_拳套": "拳套", "外形框_无用大棒": "无用大棒"}
+RECIPE_COLUMNS = ["暴风之剑", "反曲之弓", "无用大棒", "女神之泪", "锁子甲", "负极斗篷", "巨人腰带",
+                  "金铲铲", "拳套"]
+
+
+def recipe_panel(name, made):
+    item = RECIPE_PANELS[name]
+    signs = (14, 77, 140, 204, 268, 332, 396, 462, 526)
+    basics = (8, 72, 135, 200, 264, 328, 392, 456, 520)
+    results = (8, 72, 136, 200, 264, 328, 392, 456, 520)
+
+    def icon(box, x, y, picture):
+        return W("picture", box, x, y, 50, 50,
+                 extra=[prop("pixmap", f"<pixmap>:/items/{picture}.png</pixmap>")])
+    kids = []
+    for k, column in enumerate(RECIPE_COLUMNS):
+        kids.append(W("tlabel", f"{name}_加号{k + 1}", signs[k], 1, 40, 24, text="+"))
+        kids.append(icon(f"{name}_基础{k + 1}", basics[k], 28, column))
+        kids.append(W("tlabel", f"{name}_等号{k + 1}", signs[k], 77, 40, 24, text="="))
+        kids.append(icon(f"{name}_合成{k + 1}", results[k], 100, made[(item, column)]))
+    return W("shape", name, 658, 720, 582, 152, visible=False, role="panel", children=kids)
+
+
 def main_form():
     recipes = ["外形框_拳套", "外形框_金铲铲", "外形框_巨人腰带", "外形框_负极斗篷", "外形框_锁子甲",
                "外形框_女神泪滴", "外形框_无用大棒", "外形框_反曲之弓", "外形框_大剑"]
@@ -209,7 +236,8 @@ def main_form():
         forms_traits.support_panel(sys.modules[__name__]),
         add_panel(),
     ]
-    children += [W("shape", n, 658, 720, 582, 152, visible=False, role="panel") for n in recipes]
+    made = forms_traits.load_recipes()
+    children += [recipe_panel(n, made) for n in recipes]
     children += [odds_strip(),
                  W("edit", "编辑框1", 416, 576, 432, 24, visible=False)]
     return form("MainWindow", 1920, 1080, "Kelvane", children, STYLE)
