@@ -23,8 +23,16 @@ esac
 say() { printf 'run: %s\n' "$*"; }
 
 ./scripts/install-deps.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVANE_TESTS=OFF >/dev/null
-cmake --build build/release --parallel "$(nproc)" --target kelvane kelvane-ocr kelvane-shop >/dev/null
+mkdir -p var
+build() {
+  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVANE_TESTS=OFF &&
+    cmake --build build/release --parallel "$(nproc)" --target kelvane kelvane-ocr kelvane-shop
+}
+if ! build >var/build.log 2>&1; then
+  tail -n 40 var/build.log >&2
+  echo "run: the build failed; the whole log is var/build.log" >&2
+  exit 1
+fi
 say "built build/release"
 ./scripts/store.sh up >/dev/null
 say "local store up ($(sed -n 's/^port=//p' var/store/client.ini | head -n 1) on 127.0.0.1)"

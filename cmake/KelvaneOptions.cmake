@@ -1,6 +1,11 @@
 # Warnings and sanitizers shared by every target of the project.
 add_library(kelvane_options INTERFACE)
 target_compile_options(kelvane_options INTERFACE -Wall -Wextra -Werror)
+# GCC 12 at -O3 takes some inlined std::string copies for overlapping ones
+# (-Wrestrict) where they are not; the warning stays visible, not fatal.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(kelvane_options INTERFACE -Wno-error=restrict)
+endif()
 
 if(KELVANE_SANITIZE)
   target_compile_options(kelvane_options INTERFACE

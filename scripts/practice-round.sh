@@ -68,6 +68,19 @@ say "overlay shown over the shop"
 sleep 2
 screenshot var/overlay.png
 
+# The line-up panel: the third top-bar button, then the first shared
+# line-up of 组合框1, shown with its champions and items.
+xdotool mousemove 174 12 click 1
+sleep 0.5
+xdotool mousemove 180 50 click 1
+sleep 0.5
+xdotool key Down Return
+say "line-up panel opened and a line-up chosen"
+sleep 1
+screenshot var/lineup.png
+xdotool mousemove 174 12 click 1
+sleep 0.5
+
 # The exit button: the seventh of the top bar.
 xdotool mousemove 462 12 click 1
 say "exit button clicked"
