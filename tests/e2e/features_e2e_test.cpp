@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QTimer>
@@ -20,6 +21,7 @@
 #include "features/qt/feature_controls.h"
 #include "hotkeys/hotkey_table.h"
 #include "platform/x11/x11_platform.h"
+#include "text/gbk.h"
 #include "ui/qt_app.h"
 #include "x11/shop_process.h"
 #include "x11/test_window.h"
@@ -250,6 +252,32 @@ TEST_F(FeaturesOnShop, ItemNameShowsItsRecipePanel) {
     EXPECT_TRUE(Visible("外形框_女神泪滴"));
     shop->Send("item");
     EXPECT_TRUE(WaitFor([&] { return !Visible("外形框_女神泪滴"); }, 3000));
+}
+
+TEST(CheckList, ArrowsMoveAndSpaceTicks) {
+    TestApplication();
+    app::OverlayWindow overlay;
+    features::FeatureControls controls(overlay.window(), nullptr, [](bool) {});
+    auto* list = overlay.Control<QListWidget>("选择列表框1");
+    for (const char* name : {"白狐", "赤焰", "青岚"}) {
+        auto* item = new QListWidgetItem(QString::fromUtf8(name), list);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    EXPECT_EQ(list->focusPolicy(), Qt::StrongFocus);
+    list->setCurrentRow(0);
+    for (Qt::Key key :
+         {Qt::Key_Down, Qt::Key_Space, Qt::Key_Down, Qt::Key_Space, Qt::Key_Up, Qt::Key_Space}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Space ? " " : "");
+        QCoreApplication::sendEvent(list, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(list, &release);
+    }
+    EXPECT_EQ(list->item(0)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(list->item(1)->checkState(), Qt::Unchecked);  // ticked, then unticked
+    EXPECT_EQ(list->item(2)->checkState(), Qt::Checked);
+    controls.RunSwitch(features::BuyingMode::kAutoPick);
+    EXPECT_EQ(controls.wantedList(), text::Gbk("青岚"));
 }
 
 }  // namespace
