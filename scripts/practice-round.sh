@@ -35,11 +35,31 @@ say "virtual display $DISPLAY (1920x1080, openbox)"
 # terminal as they come.
 mkfifo var/practice/shop.in
 "$build/tools/shop/kelvane-shop" --roster sample/roster.txt <var/practice/shop.in \
-  > >(sed -u 's/^/shop: /') 2>var/practice/shop.err &
+  > >(tee var/practice/shop.out | sed -u 's/^/shop: /') 2>var/practice/shop.err &
 shop_pid=$!
 exec 3>var/practice/shop.in
 while read -r line; do printf '%s\n' "$line" >&3; done <scripts/practice/opening.txt
 say "practice shop up: 赤焰 青岚 - 墨鸦 石卫, level 6, item 女神之泪"
+
+shop_says() { printf '%s\n' "$*" >&3; }
+
+# Waits up to 10 s for the shop to print `line` (as its Nth such line).
+wait_for_shop() {
+  local line=$1 count=${2:-1}
+  for _ in $(seq 100); do
+    [ "$(grep -cxF -- "$line" var/practice/shop.out 2>/dev/null)" -ge "$count" ] && return 0
+    sleep 0.1
+  done
+  fail "the shop never printed '$line'"
+}
+
+# A hotkey held long enough for the overlay's 10 ms poll to see it.
+hotkey() {
+  xdotool keydown "$1"
+  sleep 0.15
+  xdotool keyup "$1"
+  say "$1 pressed"
+}
 
 screenshot() {
   xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$1"
@@ -80,6 +100,45 @@ sleep 1
 screenshot var/lineup.png
 xdotool mousemove 174 12 click 1
 sleep 0.5
+
+# The gamble-mode panel: tick two champions of the shop in the check list
+# (from the keyboard: Home, arrows, Space), then auto pick (F6) buys both,
+# the higher-ticked first.
+xdotool mousemove 252 12 click 1
+sleep 0.5
+say "gamble-mode panel opened"
+index_of() { ls -U "$run/hero" | sed -n 's/\.png$//p' | grep -nxF -- "$1" | cut -d: -f1; }
+first=墨鸦
+second=石卫
+tick() {
+  local index
+  index=$(index_of "$1")
+  [ -n "$index" ] || fail "no picture of $1 in $run/hero"
+  xdotool mousemove 100 40 click 1
+  xdotool key Home
+  [ "$index" -gt 1 ] && xdotool key --repeat $((index - 1)) --delay 5 Down
+  xdotool key space
+  say "ticked $1 (item $index of the check list)"
+}
+tick "$first"
+tick "$second"
+sleep 0.5
+hotkey F6
+higher=$(for name in "$first" "$second"; do printf '%s %s\n' "$(index_of "$name")" "$name"; done | sort -n | head -n 1 | cut -d' ' -f2)
+wait_for_shop "bought $higher"
+wait_for_shop "bought $first"
+wait_for_shop "bought $second"
+screenshot var/gamble.png
+hotkey F6
+
+# Auto reroll (F5): a wanted name back in the shop is bought, then D.
+shop_says "roster 赤焰 青岚 白狐"
+shop_says "shop 赤焰 - 石卫 - 青岚"
+sleep 0.3
+hotkey F5
+wait_for_shop "bought $second" 2
+wait_for_shop "reroll"
+hotkey F5
 
 # The exit button: the seventh of the top bar.
 xdotool mousemove 462 12 click 1
