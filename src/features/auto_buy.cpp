@@ -67,8 +67,11 @@ BuyingMode ModeForHotkey(int virtualKey) {
 
 std::string BuildWantedList(const BuyingPanel& panel) {
     std::string wanted;
-    for (int i = 0; i < panel.ItemCount(); ++i)
-        if (panel.ItemChecked(i)) wanted += "|" + panel.ItemText(i);
+    for (int i = 0; i < panel.ItemCount(); ++i) {
+        if (!panel.ItemChecked(i)) continue;
+        wanted += '|';
+        wanted += panel.ItemText(i);
+    }
     return wanted.empty() ? wanted : wanted.substr(1);
 }
 
