@@ -24,8 +24,8 @@ state=$work/xvfb/state
 shop_pid=
 pid=
 cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  [ -n "$shop_pid" ] && kill "$shop_pid" 2>/dev/null && wait "$shop_pid" 2>/dev/null
+  if [ -n "$pid" ]; then kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true; fi
+  if [ -n "$shop_pid" ]; then kill "$shop_pid" 2>/dev/null; wait "$shop_pid" 2>/dev/null || true; fi
   exec 3>&- 2>/dev/null || true
   "$root/scripts/xvfb.sh" stop "$state" || true
   rm -rf "$work"
