@@ -7,7 +7,7 @@ build="$root/build/bench"
 
 "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DKELVANE_BENCH=ON -DKELVANE_TESTS=OFF -DKELVANE_APP=OFF >&2
+  -DKELVANE_BENCH=ON -DKELVANE_TESTS=OFF >&2
 cmake --build "$build" --parallel 2 >&2
 
 status=0
