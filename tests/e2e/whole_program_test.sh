@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# kelvane started as a user starts it, against its own store on a throwaway
+# X server: the usage registry, the exit button's offline mark and exit
+# code, a newer edition in the database, and a store that cannot be reached.
+#
+#   whole_program_test.sh KELVANE STORE_DIR XVFB_STATE
+set -euo pipefail
+program=$1
+store=$2
+state=$3
+root=$(cd "$(dirname "$0")/../.." && pwd)
+DISPLAY=$(sed -n 's/^display=//p' "$state")
+export DISPLAY
+
+work=$(mktemp -d)
+pid=""
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+check() {  # check NAME EXPECTED ACTUAL
+  if [ "$2" = "$3" ]; then
+    echo "ok: $1"
+  else
+    echo "FAILED: $1: expected '$2', got '$3'"
+    failures=$((failures + 1))
+  fi
+}
+sql() { mariadb --defaults-file="$store/admin.cnf" --default-character-set=utf8mb4 -N -B lindor -e "$1"; }
+
+run=$work/run
+mkdir -p "$run"
+cp "$program" "$run/kelvane"
+cp -r "$root/sample/hero" "$root/sample/equipment" "$root/sample/lib" "$run/"
+install -m 600 "$store/client.ini" "$run/kelvane.ini"
+
+# The first adapter in the system's order (by interface index) that is not
+# loopback and has a six-byte address, as the program names machines.
+expected_mac=""
+for dev in $(for d in /sys/class/net/*; do echo "$(cat "$d/ifindex") $(basename "$d")"; done | sort -n | cut -d' ' -f2); do
+  flags=$(cat "/sys/class/net/$dev/flags")
+  [ $((flags & 0x8)) -ne 0 ] && continue
+  address=$(cat "/sys/class/net/$dev/address" 2>/dev/null || true)
+  [ ${#address} -eq 17 ] || continue
+  expected_mac=$(printf '%s' "$address" | tr 'a-f:' 'A-F-')
+  break
+done
+
+# Starts the program; answers message boxes with OK; returns when its
+# overlay shows (0) or when it has ended (1). BOXES counts the boxes.
+boxes=0
+start() {
+  "$run/kelvane" >"$work/log" 2>&1 &
+  pid=$!
+  boxes=0
+  for _ in $(seq 150); do
+    if ! kill -0 "$pid" 2>/dev/null; then return 1; fi
+    if box=$(xdotool search --onlyvisible --name '^信息：$' 2>/dev/null | head -n 1) && [ -n "$box" ]; then
+      boxes=$((boxes + 1))
+      xdotool windowactivate --sync "$box" key Return 2>/dev/null || xdotool key Return
+      sleep 0.3
+    fi
+    if xdotool search --onlyvisible --name '^Kelvane$' >/dev/null 2>&1; then return 0; fi
+    sleep 0.2
+  done
+  echo "FAILED: the program neither showed its overlay nor ended within 30 s"
+  exit 1
+}
+wait_end() {  # sets CODE once the program has ended (10 s at most)
+  code="still running"
+  for _ in $(seq 100); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      code=0
+      wait "$pid" || code=$?
+      pid=""
+      return
+    fi
+    sleep 0.1
+  done
+}
+
+# A first start: the machine is registered and counted online.
+sql "DELETE FROM yonghu; UPDATE gengxing SET Edition='3.3' WHERE ID=3"
+start && shown=yes || shown=no
+check "first start shows the overlay" yes "$shown"
+check "first start greets the new user" 1 "$boxes"
+check "one row in the user table" 1 "$(sql 'SELECT COUNT(*) FROM yonghu')"
+check "the row names this machine" "$expected_mac" "$(sql 'SELECT MAC FROM yonghu')"
+check "its digest" "$(printf '%s' "$expected_mac" | md5sum | cut -c1-32)" "$(sql 'SELECT MD5 FROM yonghu')"
+check "online" 1 "$(sql 'SELECT on1 FROM yonghu')"
+check "today's date" "$(date +%Y%m%d)" "$(sql 'SELECT sj FROM yonghu')"
+
+# The exit button marks the machine offline and ends with 0 after ~4.5 s.
+clicked=$(date +%s%3N)
+xdotool mousemove 462 12 click 1
+wait_end
+elapsed=$(($(date +%s%3N) - clicked))
+check "exit code" 0 "$code"
+check "offline after the exit button" 0 "$(sql 'SELECT on1 FROM yonghu')"
+[ "$elapsed" -ge 4500 ] && waited=yes || waited=no
+check "the exit waits 4.5 s (took ${elapsed} ms)" yes "$waited"
+
+# A known machine starts without a greeting.
+start && shown=yes || shown=no
+check "second start shows the overlay" yes "$shown"
+check "no greeting for a known machine" 0 "$boxes"
+check "still one row" 1 "$(sql 'SELECT COUNT(*) FROM yonghu')"
+kill "$pid"; wait "$pid" 2>/dev/null || true; pid=""
+
+# A newer edition: the message, and the program ends without its overlay.
+sql "UPDATE gengxing SET Edition='3.4' WHERE ID=3"
+start && shown=yes || shown=no
+check "edition 3.4: no overlay" no "$shown"
+check "edition 3.4: one message" 1 "$boxes"
+sql "UPDATE gengxing SET Edition='3.3' WHERE ID=3"
+
+# A store that cannot be reached: the message, and the program ends.
+free_port=1  # nothing listens on port 1: the connection is refused at once
+KELVANE_STORE_PORT=$free_port start && shown=yes || shown=no
+check "unreachable store: no overlay" no "$shown"
+check "unreachable store: one message" 1 "$boxes"
+
+[ "$failures" -eq 0 ] && echo "0 failed" || { echo "$failures failed"; exit 1; }
