@@ -29,8 +29,6 @@
 namespace kelvane::testing {
 namespace {
 
-const std::string kFont = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
-
 class QtPoll : public hotkeys::PollTimer {
   public:
     void Start(int periodMs, std::function<void()> tick) override {
@@ -70,18 +68,12 @@ class FeaturesOnShop : public ::testing::Test {
                  ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::create_directories(folder);
         std::string errors;
-        ASSERT_EQ(RunProgram(KELVANE_OCR,
-                             {"mkdict", "--font", kFont, "--pixel-size", "16", "--chars-file",
-                              KELVANE_SOURCE_DIR "/sample/glyphs.txt", "-o",
-                              (folder / "pzzk.txt").string()},
-                             {}, errors),
+        ASSERT_EQ(MakeShopDictionary(KELVANE_OCR, KELVANE_SOURCE_DIR,
+                                     (folder / "pzzk.txt").string(), errors),
                   0)
             << errors;
-        shop = std::make_unique<ShopProcess>(
-            KELVANE_SHOP,
-            std::vector<std::string>{"--font", kFont, "--pixel-size", "16", "--roster",
-                                     KELVANE_SOURCE_DIR "/sample/roster.txt", "--seed", "7"},
-            (folder / "stderr.txt").string());
+        shop = ShopProcess::StartSample(KELVANE_SHOP, KELVANE_SOURCE_DIR,
+                                        (folder / "stderr.txt").string());
         shop->Send("shop - - - - -");
         shop->Send("level 1");
         Pump(500);

@@ -66,6 +66,24 @@ int RunProgram(const std::string& program, const std::vector<std::string>& argum
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+int MakeShopDictionary(const std::string& ocr, const std::string& sourceDir,
+                       const std::string& dictionary, std::string& errorText) {
+    return RunProgram(ocr,
+                      {"mkdict", "--font", kShopFont, "--pixel-size", kShopPixelSize,
+                       "--chars-file", sourceDir + "/sample/glyphs.txt", "-o", dictionary},
+                      {}, errorText);
+}
+
+std::unique_ptr<ShopProcess> ShopProcess::StartSample(const std::string& program,
+                                                      const std::string& sourceDir,
+                                                      const std::string& errorFile) {
+    return std::make_unique<ShopProcess>(
+        program,
+        std::vector<std::string>{"--font", kShopFont, "--pixel-size", kShopPixelSize, "--roster",
+                                 sourceDir + "/sample/roster.txt", "--seed", "7"},
+        errorFile);
+}
+
 ShopProcess::ShopProcess(const std::string& program, const std::vector<std::string>& arguments,
                          const std::string& errorFile) {
     int toChild[2];

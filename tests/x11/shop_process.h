@@ -4,6 +4,8 @@
 #pragma once
 
 #include <sys/types.h>
+
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,10 +18,25 @@ int RunProgram(const std::string& program, const std::vector<std::string>& argum
                const std::vector<std::string>& environment, std::string& errorText,
                std::string* outputText = nullptr);
 
+// The practice shop's font and size: dictionaries that read it are made
+// from the same ones.
+inline const std::string kShopFont = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+inline const std::string kShopPixelSize = "16";
+
+// Makes `dictionary` with `ocr` mkdict from the shop's font and the sample
+// glyphs of `sourceDir`; the tool's exit code, its errors in `errorText`.
+int MakeShopDictionary(const std::string& ocr, const std::string& sourceDir,
+                       const std::string& dictionary, std::string& errorText);
+
 class ShopProcess {
   public:
     ShopProcess(const std::string& program, const std::vector<std::string>& arguments,
                 const std::string& errorFile);
+    // The shop in the shop's font with the sample roster of `sourceDir` and a
+    // fixed reroll seed.
+    static std::unique_ptr<ShopProcess> StartSample(const std::string& program,
+                                                    const std::string& sourceDir,
+                                                    const std::string& errorFile);
     ~ShopProcess();
     ShopProcess(const ShopProcess&) = delete;
     ShopProcess& operator=(const ShopProcess&) = delete;

@@ -14,8 +14,6 @@ namespace {
 
 using text::Gbk;
 
-const std::string kFont = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
-
 class X11Shop : public X11Engine {
   protected:
     std::filesystem::path folder;
@@ -24,25 +22,19 @@ class X11Shop : public X11Engine {
     void SetUp() override {
         X11Engine::SetUp();
         if (HasFatalFailure()) return;
-        ASSERT_TRUE(std::filesystem::exists(kFont)) << "font missing: " << kFont;
+        ASSERT_TRUE(std::filesystem::exists(kShopFont)) << "font missing: " << kShopFont;
         folder = std::filesystem::path(KELVANE_BINARY_DIR) / "tests" / "x11" /
                  ("shop-" +
                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::create_directories(folder);
         // The dictionary is made from the same font and size the shop draws with.
         std::string errors;
-        ASSERT_EQ(RunProgram(KELVANE_OCR,
-                             {"mkdict", "--font", kFont, "--pixel-size", "16", "--chars-file",
-                              KELVANE_SOURCE_DIR "/sample/glyphs.txt", "-o",
-                              (folder / "pzzk.txt").string()},
-                             {}, errors),
+        ASSERT_EQ(MakeShopDictionary(KELVANE_OCR, KELVANE_SOURCE_DIR,
+                                     (folder / "pzzk.txt").string(), errors),
                   0)
             << errors;
-        shop = std::make_unique<ShopProcess>(
-            KELVANE_SHOP,
-            std::vector<std::string>{"--font", kFont, "--pixel-size", "16", "--roster",
-                                     KELVANE_SOURCE_DIR "/sample/roster.txt", "--seed", "7"},
-            (folder / "stderr.txt").string());
+        shop = ShopProcess::StartSample(KELVANE_SHOP, KELVANE_SOURCE_DIR,
+                                        (folder / "stderr.txt").string());
         ASSERT_TRUE(kit->Bind(-1, 0, 0, 0, 0, 1));
         ASSERT_EQ(kit->SetDictionary(0, (folder / "pzzk.txt").string()), 1);
     }
