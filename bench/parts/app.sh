@@ -7,6 +7,7 @@
 # "figure app_rss_mb N".
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
+. "$root/bench/parts/overlay.sh"
 build=$(cd "${1:?usage: app.sh BUILD_DIR}" && pwd)
 binary=$build/src/app/kelvane
 [ -x "$binary" ] || { echo "app.sh: no $binary" >&2; exit 1; }
@@ -24,10 +25,7 @@ trap cleanup EXIT
 
 "$root/scripts/store.sh" up >/dev/null
 run=$work/run
-mkdir -p "$run"
-cp -r "$root/sample/hero" "$root/sample/equipment" "$root/sample/lib" "$run/"
-cp "$binary" "$run/kelvane"
-install -m 600 "$root/var/store/client.ini" "$run/kelvane.ini"
+"$root/scripts/run-dir.sh" "$build" "$run"
 export DISPLAY
 DISPLAY=$("$root/scripts/xvfb.sh" start "$state")
 
@@ -35,13 +33,7 @@ DISPLAY=$("$root/scripts/xvfb.sh" start "$state")
 # once, before anything is measured.
 "$run/kelvane" >/dev/null 2>&1 &
 pid=$!
-for _ in $(seq 50); do
-  if box=$(xdotool search --name "信息" 2>/dev/null | head -n 1) && [ -n "$box" ]; then
-    xdotool windowactivate --sync "$box" key Return 2>/dev/null || true
-  fi
-  if xdotool search --name "^Kelvane$" >/dev/null 2>&1; then break; fi
-  sleep 0.2
-done
+wait_for_overlay "$pid" || true
 kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true
 pid=
 
@@ -59,11 +51,5 @@ done
 echo "figure app_startup_ms $((frame_ms - start_ms))"
 
 sleep 2
-ticks=$(getconf CLK_TCK)
-cpu() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
-before=$(cpu)
-sleep "$idle_seconds"
-after=$(cpu)
-awk -v a="$after" -v b="$before" -v t="$ticks" -v s="$idle_seconds" \
-  'BEGIN { printf "figure app_idle_cpu_percent %.2f\n", (a - b) / t / s * 100 }'
+echo "figure app_idle_cpu_percent $(cpu_percent "$pid" "$idle_seconds")"
 awk '/^VmRSS:/ { printf "figure app_rss_mb %.1f\n", $2 / 1024 }' "/proc/$pid/status"

@@ -1,0 +1,27 @@
+# Shared by the overlay's benchmark parts (sourced, not run on its own).
+
+# Answers the first-start greeting with OK until the overlay of process PID
+# shows; false when it has not shown within 20 s.
+wait_for_overlay() {
+  local pid=$1
+  for _ in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || return 1
+    if box=$(xdotool search --onlyvisible --name '^信息：$' 2>/dev/null | head -n 1) && [ -n "$box" ]; then
+      xdotool windowactivate --sync "$box" key Return 2>/dev/null || true
+    fi
+    xdotool search --onlyvisible --name '^Kelvane$' >/dev/null 2>&1 && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+# Per cent of one core that process PID uses over SECONDS.
+cpu_percent() {
+  local pid=$1 seconds=$2 ticks before after
+  ticks=$(getconf CLK_TCK)
+  before=$(awk '{print $14 + $15}' "/proc/$pid/stat")
+  sleep "$seconds"
+  after=$(awk '{print $14 + $15}' "/proc/$pid/stat")
+  awk -v a="$after" -v b="$before" -v t="$ticks" -v s="$seconds" \
+    'BEGIN { printf "%.2f", (a - b) / t / s * 100 }'
+}
