@@ -64,9 +64,9 @@ std::unique_ptr<ReadSession> ReadSession::Open(const ReadSetup& setup, std::stri
     }
     std::unique_ptr<ReadSession> session(new ReadSession());
     if (setup.source.liveScreen) {
-        session->live_ = std::make_unique<platform::x11::X11Platform>();
+        session->live_ = platform::OpenNativePlatform();
         if (!session->live_->Connected()) {
-            error = "cannot open the X display (is DISPLAY set?)";
+            error = platform::NativePlatformHint();
             return nullptr;
         }
         session->services_ = session->live_->services();

@@ -14,7 +14,7 @@
 #include "engine/screen_kit.h"
 #include "ocr/options.h"
 #include "platform/screen.h"
-#include "platform/x11/x11_platform.h"
+#include "platform/native.h"
 
 namespace kelvane::ocr {
 
@@ -55,7 +55,7 @@ class ReadSession {
   private:
     ReadSession() = default;
 
-    std::unique_ptr<platform::x11::X11Platform> live_;  // with --screen
+    std::unique_ptr<platform::NativePlatform> live_;  // with --screen
     std::unique_ptr<platform::Screen> picture_;         // otherwise
     platform::Services services_;
     std::unique_ptr<engine::ScreenKit> kit_;
