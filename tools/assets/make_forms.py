@@ -84,6 +84,7 @@ STYLE = """
 *[kelvaneRole="slot"] { background-color: #2b3344; }
 *[kelvaneRole="panel"] QLabel, *[kelvaneRole="panel"] QCheckBox { color: #e8e8e8; border: none; }
 QLabel#标签14, QLabel#标签15, QLabel#标签_移动 { color: #ffffff; background-color: #161b24; }
+QLabel#透明标签270, QLabel#透明标签271 { font-size: 11px; }
 """
 
 
