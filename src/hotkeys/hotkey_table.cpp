@@ -15,7 +15,9 @@ constexpr int kWinKey = 91;
 
 }  // namespace
 
-HotkeyTable::HotkeyTable(platform::KeyState& keys, PollTimer& timer) : keys_(keys), timer_(timer) {}
+HotkeyTable::HotkeyTable(platform::KeyState& keys, PollTimer& timer) : keys_(keys), timer_(timer) {
+    for (int key : {kAltKey, kCtrlKey, kShiftKey, kWinKey}) watched_.set(key);
+}
 
 HotkeyTable::~HotkeyTable() {
     JoinWorkers();
@@ -40,6 +42,8 @@ std::int32_t HotkeyTable::RegisterHotkey(HotkeyHandler handler, std::int32_t key
     record.secondKey = secondKey;
     record.direct = direct;
     records_.push_back(std::move(record));
+    watched_.set(static_cast<std::size_t>(std::abs(static_cast<std::int64_t>(key)) & 0xFF));
+    if ((secondKey & 0xFF) != 0) watched_.set(static_cast<std::size_t>(secondKey & 0xFF));
     const std::int32_t id = records_.back().id;
     if (id == kFirstHotkeyId) {
         timer_.Start(periodMs > 0 ? periodMs : kDefaultPeriodMs, [this] { PollHotkeys(); });
@@ -56,7 +60,8 @@ void HotkeyTable::PollHotkeys() {
     ReapFinishedWorkers();
     // The key state says only "down now"; a tap wholly between two polls is
     // not seen, so the "pressed since the last query" state never occurs.
-    for (int key = 1; key < 256; ++key) keyStates_[key] = keys_.IsKeyDown(key) ? kDownNow : 0;
+    const platform::KeySet down = keys_.DownKeys(watched_);
+    for (int key = 1; key < 256; ++key) keyStates_[key] = down[key] ? kDownNow : 0;
 
     for (std::size_t i = 0; i < records_.size(); ++i) {
         HotkeyRecord& record = records_[i];

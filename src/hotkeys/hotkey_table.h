@@ -8,7 +8,8 @@
 // RegisterHotkey and PollHotkeys run on one thread (the UI thread), which
 // also owns the poll timer it hands in. Non-direct handlers run on worker
 // threads of their own; the table joins them when it is destroyed.
-// One poll reads 255 key states and walks the table once.
+// One poll reads the keys the table watches (its records' keys and second
+// keys, and the four modifiers) together, and walks the table once.
 #pragma once
 
 #include <atomic>
@@ -73,7 +74,8 @@ class HotkeyTable {
     void PollHotkeys();
 
     const std::vector<HotkeyRecord>& Records() const { return records_; }
-    // Key-state table of the last poll: negative while down.
+    // Key-state table of the last poll: negative while down; a key the table
+    // does not watch reads 0.
     std::int16_t KeyStateOf(int virtualKey) const { return keyStates_.at(virtualKey & 0xFF); }
     // Replaces how workers are started (tests make it fail).
     void SetWorkerStarter(WorkerStarter starter) { starter_ = std::move(starter); }
@@ -95,6 +97,7 @@ class HotkeyTable {
     PollTimer& timer_;
     std::vector<HotkeyRecord> records_;
     std::vector<std::int16_t> keyStates_ = std::vector<std::int16_t>(256, 0);
+    platform::KeySet watched_;
     WorkerStarter starter_;
     std::list<Worker> workers_;
 };

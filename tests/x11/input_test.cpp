@@ -47,6 +47,39 @@ TEST_F(X11Input, KeyStateSeesAKeyHeldThroughXTest) {
     EXPECT_FALSE(keys.IsKeyDown(116));
 }
 
+TEST_F(X11Input, KeyStateReadsMouseButtonsAndKeysTogether) {
+    TestWindow window(300, 200);
+    ASSERT_TRUE(kit->Bind(window.handle(), 0, 0, 0, 0, 1));
+    kit->MoveTo(50, 60);  // the presses land on the test window, not the desktop
+    platform::KeyState& keys = *platform.services().keys;
+    platform::KeySet wanted;
+    for (int key : {1, 2, 4, 116, 117}) wanted.set(key);
+
+    FakeButton(1, true);
+    FakeKey("F5", true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    platform::KeySet expected;
+    expected.set(1);
+    expected.set(116);
+    EXPECT_EQ(keys.DownKeys(wanted), expected);
+    EXPECT_TRUE(keys.IsKeyDown(1));
+    EXPECT_FALSE(keys.IsKeyDown(2));
+    platform::KeySet keyboardOnly;
+    keyboardOnly.set(116);
+    EXPECT_EQ(keys.DownKeys(keyboardOnly), keyboardOnly);  // no button outside the wanted set
+
+    FakeButton(1, false);
+    FakeButton(3, true);  // the right button is virtual key 2
+    FakeKey("F5", false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    platform::KeySet right;
+    right.set(2);
+    EXPECT_EQ(keys.DownKeys(wanted), right);
+    FakeButton(3, false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(keys.DownKeys(wanted).none());
+}
+
 class ManualTimer : public hotkeys::PollTimer {
   public:
     void Start(int periodMs, std::function<void()> tick) override {

@@ -173,6 +173,14 @@ void FakeKey(const std::string& keysymName, bool down) {
     XCloseDisplay(display);
 }
 
+void FakeButton(unsigned int button, bool down) {
+    Display* display = XOpenDisplay(TestDisplay().c_str());
+    if (display == nullptr) return;
+    XTestFakeButtonEvent(display, button, down ? True : False, CurrentTime);
+    XSync(display, False);
+    XCloseDisplay(display);
+}
+
 platform::Point PointerPosition() {
     Display* display = XOpenDisplay(TestDisplay().c_str());
     if (display == nullptr) return {-1, -1};

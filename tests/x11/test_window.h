@@ -59,6 +59,8 @@ class TestWindow {
 
 // Presses or lets go of a key through XTest, by keysym name ("F5").
 void FakeKey(const std::string& keysymName, bool down);
+// Presses or lets go of a mouse button (1 left, 2 middle, 3 right) through XTest.
+void FakeButton(unsigned int button, bool down);
 
 // Where the pointer is on the screen now.
 platform::Point PointerPosition();

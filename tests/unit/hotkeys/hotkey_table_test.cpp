@@ -199,6 +199,38 @@ TEST_F(Hotkeys, AWorkerThatCannotStartConsumesThePress) {
     EXPECT_EQ(table.Records()[0].state, HotkeyState::Done);
 }
 
+// Key state that answers from the fake and records what each poll asked.
+class AskedKeys : public kelvane::platform::KeyState {
+  public:
+    bool IsKeyDown(int virtualKey) override { return keys.IsKeyDown(virtualKey); }
+    kelvane::platform::KeySet DownKeys(const kelvane::platform::KeySet& wanted) override {
+        asked.push_back(wanted);
+        return KeyState::DownKeys(wanted);
+    }
+    FakeKeyState keys;
+    std::vector<kelvane::platform::KeySet> asked;
+};
+
+TEST(HotkeyPoll, APollAsksOnceForTheRecordedKeysAndTheModifiersOnly) {
+    AskedKeys keys;
+    RecordingTimer timer;
+    HotkeyTable table{keys, timer};
+    int fired = 0;
+    table.RegisterHotkey([&](int) { ++fired; }, kF5, 0, 'A', 0, 1);
+    table.RegisterHotkey([&](int) { ++fired; }, -1, 0, 0, 0, 1);  // left button, on release
+    keys.keys.Press(kF5);
+    keys.keys.Press('A');
+    keys.keys.Press(kF6);  // down, but no record wants it
+    timer.tick();
+    ASSERT_EQ(keys.asked.size(), 1u);
+    kelvane::platform::KeySet expected;
+    for (int key : {kF5, int{'A'}, 1, kShift, kCtrl, 18, 91}) expected.set(key);
+    EXPECT_EQ(keys.asked[0], expected);
+    EXPECT_EQ(fired, 1);
+    EXPECT_LT(table.KeyStateOf(kF5), 0);
+    EXPECT_EQ(table.KeyStateOf(kF6), 0);
+}
+
 TEST_F(Hotkeys, ADirectHandlerMayRegisterMoreKeys) {
     table.RegisterHotkey([this](int) { Register(kF6); }, kF5, 0, 0, 0, 1);
     keys.Press(kF5);
