@@ -1,6 +1,7 @@
 #include "engine/colour.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -9,6 +10,10 @@
 
 #include "engine/colour_list.h"
 #include "text/gbk.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kelvane::engine {
 namespace {
@@ -154,6 +159,75 @@ void NeighbourhoodThreshold(CaptureBuffer& picture, int n, int percent) {
     }
 }
 
+// Four pixels' foreground flags (bit k for pixel k) as their picture bytes
+// and their mask cells.
+struct FourPixels {
+    std::uint64_t low = 0;  // bytes 0..7 of the twelve picture bytes
+    std::uint32_t high = 0; // bytes 8..11
+    std::uint32_t mask = 0; // four mask cells of 0 or 1
+};
+
+constexpr std::array<FourPixels, 16> kFourPixels = [] {
+    std::array<FourPixels, 16> table{};
+    for (unsigned bits = 0; bits < 16; ++bits) {
+        std::uint8_t bytes[12] = {};
+        std::uint32_t mask = 0;
+        for (unsigned k = 0; k < 4; ++k) {
+            const bool on = (bits >> k & 1) != 0;
+            for (unsigned b = 0; b < 3; ++b) bytes[k * 3 + b] = on ? 0xFF : 0;
+            mask |= static_cast<std::uint32_t>(on ? 1 : 0) << (8 * k);
+        }
+        for (unsigned b = 0; b < 8; ++b) table[bits].low |= std::uint64_t{bytes[b]} << (8 * b);
+        for (unsigned b = 0; b < 4; ++b)
+            table[bits].high |= static_cast<std::uint32_t>(bytes[8 + b]) << (8 * b);
+        table[bits].mask = mask;
+    }
+    return table;
+}();
+
+// Writes four pixels' flags (bit k for pixel k) to the picture at `p` and,
+// when given, to four mask cells at `mask`.
+inline void PutFour(std::uint8_t* p, std::uint8_t* mask, unsigned bits) {
+    const FourPixels& four = kFourPixels[bits];
+    std::memcpy(p, &four.low, 8);
+    std::memcpy(p + 8, &four.high, 4);
+    if (mask != nullptr) std::memcpy(mask, &four.mask, 4);
+}
+
+#if defined(__SSE2__)
+// The weighted grey sums of four pixels compared with a limit, four at a
+// time: each pixel's three bytes are spread to a 32-bit lane, blue and red
+// are multiplied and added as 16-bit pairs, green on its own.
+class FourThreshold {
+  public:
+    FourThreshold(int limit, bool above)
+        : blueRed_(_mm_set1_epi32(114 | 299 << 16)),
+          green_(_mm_set1_epi32(587)),
+          limitBelow_(_mm_set1_epi32(limit - 1)),
+          flip_(_mm_set1_epi32(above ? 0 : -1)) {}
+
+    // Bit k set when pixel k at `p` is foreground; reads 16 bytes from `p`.
+    unsigned operator()(const std::uint8_t* p) const {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i first = _mm_unpacklo_epi32(v, _mm_srli_si128(v, 3));
+        const __m128i second = _mm_unpacklo_epi32(_mm_srli_si128(v, 6), _mm_srli_si128(v, 9));
+        const __m128i pixels = _mm_unpacklo_epi64(first, second);
+        const __m128i blueRed = _mm_and_si128(pixels, _mm_set1_epi32(0x00FF00FF));
+        const __m128i green = _mm_and_si128(_mm_srli_epi32(pixels, 8), _mm_set1_epi32(0xFF));
+        const __m128i sum =
+            _mm_add_epi32(_mm_madd_epi16(blueRed, blueRed_), _mm_madd_epi16(green, green_));
+        const __m128i on = _mm_xor_si128(_mm_cmpgt_epi32(sum, limitBelow_), flip_);
+        return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(on)));
+    }
+
+  private:
+    __m128i blueRed_;
+    __m128i green_;
+    __m128i limitBelow_;
+    __m128i flip_;
+};
+#endif
+
 // The fixed thresholds (n in 0..510) on a picture not yet grey, in one
 // pass: grey >= n is the weighted sum at or above n * 1000, which spares the
 // division, and four pixels are written with two stores. Fills `mask`
@@ -167,22 +241,21 @@ void FixedThreshold(CaptureBuffer& picture, int n, std::uint8_t* mask) {
         return ((p[0] * 114 + p[1] * 587 + p[2] * 299) >= limit) == above;
     };
     std::size_t i = 0;
+#if defined(__SSE2__)
+    // Each step reads 16 bytes for 12: it stops while 4 more bytes follow.
+    const FourThreshold four(limit, above);
+    for (; (i + 8) * 3 + 4 <= count * 3; i += 8) {
+        std::uint8_t* p = pixels + i * 3;
+        const unsigned bits = four(p) | four(p + 12) << 4;
+        PutFour(p, mask != nullptr ? mask + i : nullptr, bits & 15);
+        PutFour(p + 12, mask != nullptr ? mask + i + 4 : nullptr, bits >> 4);
+    }
+#endif
     for (; i + 4 <= count; i += 4) {
         std::uint8_t* p = pixels + i * 3;
-        const std::uint64_t f0 = foreground(p) ? 0xFFFFFF : 0;
-        const std::uint64_t f1 = foreground(p + 3) ? 0xFFFFFF : 0;
-        const std::uint64_t f2 = foreground(p + 6) ? 0xFFFFFF : 0;
-        const std::uint64_t f3 = foreground(p + 9) ? 0xFFFFFF : 0;
-        const std::uint64_t low = f0 | f1 << 24 | (f2 & 0xFFFF) << 48;
-        const auto high = static_cast<std::uint32_t>(f2 >> 16 | f3 << 8);
-        std::memcpy(p, &low, 8);
-        std::memcpy(p + 8, &high, 4);
-        if (mask != nullptr) {
-            mask[i] = f0 != 0;
-            mask[i + 1] = f1 != 0;
-            mask[i + 2] = f2 != 0;
-            mask[i + 3] = f3 != 0;
-        }
+        const unsigned bits = (foreground(p) ? 1u : 0u) | (foreground(p + 3) ? 2u : 0u) |
+                              (foreground(p + 6) ? 4u : 0u) | (foreground(p + 9) ? 8u : 0u);
+        PutFour(p, mask != nullptr ? mask + i : nullptr, bits);
     }
     for (; i < count; ++i) {
         std::uint8_t* p = pixels + i * 3;

@@ -6,7 +6,7 @@
 //
 // Memory: the mask, a byte per pixel; the neighbourhood rules add a table
 // of 8 bytes per pixel while they run. Speed: the fixed "#N" thresholds take
-// one pass of about 1.5 ns per pixel (0.3 ms for the shop strip).
+// one pass, four pixels at a time with SSE2 (about 0.1 ms for the shop strip).
 #pragma once
 
 #include <cstdint>

@@ -191,6 +191,16 @@ void PackRows(GlyphEntry& entry) {
             rowCounts[r] += entry.bitmap[static_cast<std::size_t>(r) * entry.bitmapWidth + c];
         }
     }
+    for (int k = 0; k <= 4; ++k) entry.stripEdge[k] = entry.bitmapWidth * k / 4;
+    for (int k = 0; k < 4; ++k) {
+        entry.stripCells[k] = 0;
+        for (int r = 0; r < entry.bitmapHeight; ++r) {
+            for (int c = entry.stripEdge[k]; c < entry.stripEdge[k + 1]; ++c) {
+                entry.stripCells[k] +=
+                    entry.bitmap[static_cast<std::size_t>(r) * entry.bitmapWidth + c];
+            }
+        }
+    }
     entry.rowOrder.resize(entry.bitmapHeight);
     for (int r = 0; r < entry.bitmapHeight; ++r) entry.rowOrder[r] = static_cast<std::uint16_t>(r);
     std::stable_sort(entry.rowOrder.begin(), entry.rowOrder.end(),

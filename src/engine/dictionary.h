@@ -17,6 +17,7 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -43,9 +44,14 @@ struct GlyphEntry {
     // Rows from most to fewest set cells: the order in which a comparison
     // that cannot meet a placed glyph looks for mismatches first.
     std::vector<std::uint16_t> rowOrder;
+    // The bitmap cut into four column strips: strip k covers the columns
+    // [stripEdge[k], stripEdge[k + 1]) and has stripCells[k] set cells; a
+    // window's cells under each strip bound the mismatches from below.
+    std::array<int, 5> stripEdge{};
+    std::array<int, 4> stripCells{};
 };
 
-// Fills `rowBits` and `rowOrder` from `bitmap`.
+// Fills `rowBits`, `rowOrder` and the strips from `bitmap`.
 void PackRows(GlyphEntry& entry);
 
 using GlyphList = std::vector<GlyphEntry>;

@@ -2,9 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kelvane::engine {
 namespace {
@@ -30,26 +36,6 @@ struct Tolerance {
     int mismatchAllowance = 0;
 };
 
-// An entry's bitmap cut into four column strips with their set cells, for
-// a lower bound on mismatches from the window's column counts.
-struct Strips {
-    std::array<int, 5> edge{};  // strip k covers columns [edge[k], edge[k + 1])
-    std::array<int, 4> cells{};
-};
-
-Strips MakeStrips(const GlyphEntry& e) {
-    Strips strips;
-    for (int k = 0; k <= 4; ++k) strips.edge[k] = e.bitmapWidth * k / 4;
-    for (int k = 0; k < 4; ++k) {
-        for (int r = 0; r < e.bitmapHeight; ++r) {
-            for (int c = strips.edge[k]; c < strips.edge[k + 1]; ++c) {
-                strips.cells[k] += e.bitmap[static_cast<std::size_t>(r) * e.bitmapWidth + c];
-            }
-        }
-    }
-    return strips;
-}
-
 struct Placement {
     int y = 0;
     int x = 0;
@@ -73,6 +59,60 @@ inline int CountBits(std::uint64_t x) {
     x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
     x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
     return static_cast<int>((x * 0x0101010101010101ULL) >> 56);
+}
+
+// Packs `count` mask cells into bits: cell c to bit c % 64 of word c / 64.
+void PackRow(const std::uint8_t* cells, int count, std::uint64_t* words) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 64 <= count; x += 64) {
+        std::uint64_t word = 0;
+        for (int k = 0; k < 4; ++k) {
+            const __m128i v =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + x + 16 * k));
+            const auto empty = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
+            word |= static_cast<std::uint64_t>(~empty & 0xFFFFu) << (16 * k);
+        }
+        words[x / 64] = word;
+    }
+#endif
+    for (; x < count; x += 64) {
+        std::uint64_t word = 0;
+        const int end = std::min(x + 64, count);
+        for (int c = x; c < end; ++c) word |= static_cast<std::uint64_t>(cells[c] != 0) << (c - x);
+        words[x / 64] = word;
+    }
+}
+
+// One row of the picture's cell sums: below[x] = above[x] + cells[0..x),
+// modulo 2^16, for x in [0, count].
+void SumRow(const std::uint8_t* cells, int count, const std::uint16_t* above,
+            std::uint16_t* below) {
+    below[0] = 0;
+    int x = 0;
+    std::uint16_t run = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128i carry = zero;  // the sum so far, in every lane
+    for (; x + 8 <= count; x += 8) {
+        __m128i v = _mm_unpacklo_epi8(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cells + x)), zero);
+        v = _mm_add_epi16(v, _mm_slli_si128(v, 2));
+        v = _mm_add_epi16(v, _mm_slli_si128(v, 4));
+        v = _mm_add_epi16(v, _mm_slli_si128(v, 8));
+        v = _mm_add_epi16(v, carry);
+        const __m128i last = _mm_shufflehi_epi16(v, 0xFF);
+        carry = _mm_unpackhi_epi64(last, last);
+        const __m128i up = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + x + 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(below + x + 1), _mm_add_epi16(v, up));
+    }
+    run = static_cast<std::uint16_t>(_mm_cvtsi128_si32(carry));
+#endif
+    for (; x < count; ++x) {
+        run = static_cast<std::uint16_t>(run + cells[x]);
+        below[x + 1] = static_cast<std::uint16_t>(above[x + 1] + run);
+    }
 }
 
 // The halving search over one group, run once per window count.
@@ -121,24 +161,22 @@ class Scanner {
           rowPrefix_(h + 1) {
         rowWords_ = static_cast<std::size_t>(w) / 64 + 2;
         maskBits_.assign(rowWords_ * h, 0);
+        // Cells of the rectangle from (0, 0) to (x, y) exclusive, kept modulo
+        // 2^16: every count taken from it is of a window of at most 32767
+        // cells, so differences of its values are exact.
+        const std::size_t stride = static_cast<std::size_t>(w) + 1;
+        integral_.reset(new std::uint16_t[stride * (h + 1)]);
+        std::fill(integral_.get(), integral_.get() + stride, std::uint16_t{0});
         for (int y = 0; y < h; ++y) {
-            int count = 0;
             const std::uint8_t* row = mask.data() + static_cast<std::size_t>(y) * w;
             std::uint64_t* bits = maskBits_.data() + rowWords_ * y;
-            for (int start = 0; start < w; start += 64) {
-                std::uint64_t word = 0;
-                const int end = std::min(start + 64, w);
-                for (int x = start; x < end; ++x) {
-                    count += row[x];
-                    word |= static_cast<std::uint64_t>(row[x]) << (x - start);
-                }
-                bits[start / 64] = word;
-            }
+            PackRow(row, w, bits);
+            int count = 0;
+            for (std::size_t k = 0; k < rowWords_; ++k) count += CountBits(bits[k]);
             rowPrefix_[y + 1] = rowPrefix_[y] + count;
+            SumRow(row, w, integral_.get() + stride * y, integral_.get() + stride * (y + 1));
         }
         if (!exact) ComputeTolerances(similarity);
-        strips_.reserve(entries.size());
-        for (const GlyphEntry& e : entries) strips_.push_back(MakeStrips(e));
     }
 
     void Run() {
@@ -181,46 +219,60 @@ class Scanner {
         if (w_ < W || h_ < H) return;
         BuildTable(group, W * H);
         const bool zeroHasCandidates = table_.first[0] != table_.last[0];
-        columnCounts_.assign(w_, 0);
-        prefix_.assign(static_cast<std::size_t>(w_) + 1, 0);
-        int bandTop = -1;  // the band columnCounts_ holds, or -1
+        const std::size_t stride = static_cast<std::size_t>(w_) + 1;
+        OrRowBlocks(H);
         for (int y = 0; y + H <= h_; ++y) {
             if (!zeroHasCandidates && rowPrefix_[y + H] == rowPrefix_[y]) continue;
-            UpdateColumnCounts(y, H, bandTop);
-            bandTop = y;
+            bandTop_ = integral_.get() + stride * y;
+            bandBottom_ = integral_.get() + stride * (y + H);
+            bandOrUp_ = orUp_.data() + rowWords_ * y;
+            bandOrDown_ = orDown_.data() + rowWords_ * (y + H - 1);
             ScanRow(group, y);
         }
     }
 
-    // Foreground cells per column over rows y..y+H-1.
-    void UpdateColumnCounts(int y, int H, int bandTop) {
-        const int w = w_;
-        int* const columns = columnCounts_.data();
-        int* const prefix = prefix_.data();
-        const std::uint8_t* const mask = mask_.data();
-        if (bandTop == y - 1 && bandTop >= 0) {
-            const std::uint8_t* leaving = mask + static_cast<std::size_t>(y - 1) * w;
-            const std::uint8_t* entering = mask + static_cast<std::size_t>(y + H - 1) * w;
-            for (int x = 0; x < w; ++x) columns[x] += entering[x] - leaving[x];
-        } else {
-            std::fill(columns, columns + w, 0);
-            for (int r = y; r < y + H; ++r) {
-                const std::uint8_t* row = mask + static_cast<std::size_t>(r) * w;
-                for (int x = 0; x < w; ++x) columns[x] += row[x];
-            }
+    // Foreground cells of columns [from, to) over the band's rows.
+    int BandCount(int from, int to) const {
+        return static_cast<std::uint16_t>(bandBottom_[to] - bandTop_[to] - bandBottom_[from] +
+                                          bandTop_[from]);
+    }
+
+    // The rows' bits ORed within blocks of H rows, from each row down to
+    // its block's end (orUp_) and from its block's start down to it
+    // (orDown_): the OR of any H rows from y is orUp_[y] | orDown_[y + H - 1].
+    void OrRowBlocks(int H) {
+        orUp_.resize(maskBits_.size());
+        orDown_.resize(maskBits_.size());
+        const std::size_t words = rowWords_;
+        for (int y = 0; y < h_; ++y) {
+            const std::uint64_t* row = maskBits_.data() + words * y;
+            std::uint64_t* down = orDown_.data() + words * y;
+            for (std::size_t k = 0; k < words; ++k)
+                down[k] = y % H == 0 ? row[k] : row[k] | down[k - words];
         }
-        int sum = 0;
-        for (int x = 0; x < w; ++x) {
-            sum += columns[x];
-            prefix[x + 1] = sum;
+        for (int y = h_ - 1; y >= 0; --y) {
+            const std::uint64_t* row = maskBits_.data() + words * y;
+            std::uint64_t* up = orUp_.data() + words * y;
+            const bool blockEnd = y % H == H - 1 || y == h_ - 1;
+            for (std::size_t k = 0; k < words; ++k)
+                up[k] = blockEnd ? row[k] : row[k] | up[k + words];
         }
     }
+
+    // Bits of the columns with a foreground cell in the band, word k.
+    std::uint64_t BandColumns(std::size_t k) const { return bandOrUp_[k] | bandOrDown_[k]; }
 
     // The first column at or after `x` with a foreground cell in the band,
     // or w.
     int NextFilledColumn(int x) const {
-        while (x < w_ && columnCounts_[x] == 0) ++x;
-        return x;
+        if (x >= w_) return w_;
+        std::size_t word = static_cast<std::size_t>(x) / 64;
+        std::uint64_t bits = BandColumns(word) & (~std::uint64_t{0} << (x % 64));
+        while (bits == 0) {
+            if (++word >= rowWords_) return w_;
+            bits = BandColumns(word);
+        }
+        return std::min(static_cast<int>(word * 64) + std::countr_zero(bits), w_);
     }
 
     void ScanRow(const GlyphGroup& group, int y) {
@@ -232,7 +284,7 @@ class Scanner {
                 x += claimRow[x];
                 continue;
             }
-            const int v = prefix_[x + W] - prefix_[x];
+            const int v = BandCount(x, x + W);
             const int first = table_.first[v];
             const int last = table_.last[v];
             if (first == last) {
@@ -241,6 +293,7 @@ class Scanner {
                 x = v == 0 ? std::max(x + 1, NextFilledColumn(x + W) - W + 1) : x + 1;
                 continue;
             }
+            LoadWindowColumns(x, W);
             const bool claimFree = !MayBeClaimed(x, W, y, group.height);
             windowLoaded_ = false;
             if (claimFree && W <= 64) LoadWindow(x, y, group.height);
@@ -273,16 +326,29 @@ class Scanner {
         return shift == 0 ? row[0] : (row[0] >> shift) | (row[1] << (64 - shift));
     }
 
-    // At least this many cells differ between entry i with its bitmap at
-    // column `left` and the band's mask, when the bitmap spans the band.
-    int StripBound(int i, int left) const {
-        const Strips& strips = strips_[i];
+    // The band's foreground cells in columns [x, x + c) for c = 0..W, for the
+    // candidates compared at column x.
+    void LoadWindowColumns(int x, int W) {
+        windowColumns_.resize(static_cast<std::size_t>(W) + 1);
+        const int base = bandBottom_[x] - bandTop_[x];
+        for (int c = 0; c <= W; ++c) {
+            windowColumns_[c] =
+                static_cast<std::uint16_t>(bandBottom_[x + c] - bandTop_[x + c] - base);
+        }
+    }
+
+    // Whether more than `limit` cells differ between entry i and the band's
+    // mask at the loaded window, by the set cells of its column strips,
+    // when the bitmap spans the band.
+    bool StripBoundAbove(int i, int limit) const {
+        const GlyphEntry& e = entries_[i];
+        const std::uint16_t* columns = windowColumns_.data() + e.leftPad;
         int bound = 0;
         for (int k = 0; k < 4; ++k) {
-            const int under = prefix_[left + strips.edge[k + 1]] - prefix_[left + strips.edge[k]];
-            bound += std::abs(under - strips.cells[k]);
+            const int under = columns[e.stripEdge[k + 1]] - columns[e.stripEdge[k]];
+            bound += std::abs(under - e.stripCells[k]);
         }
-        return bound;
+        return bound > limit;
     }
 
     // The rows of the window at (x, y), at most 64 columns, for the
@@ -324,7 +390,7 @@ class Scanner {
             const int left = x + e.leftPad;
             bool failed = false;
             if (claimFree && windowLoaded_ && e.bitmapHeight == e.outerHeight &&
-                StripBound(i, left) != 0) {
+                StripBoundAbove(i, 0)) {
                 failed = true;
             } else if (claimFree && windowLoaded_) {
                 for (const std::uint16_t r : e.rowOrder) {
@@ -376,7 +442,7 @@ class Scanner {
             // Without claims, neither the order of the rows nor stopping
             // after a row instead of a cell changes the outcome, and a
             // candidate whose strip bound exceeds its allowance fails anyway.
-            if (e.bitmapHeight == e.outerHeight && StripBound(i, left) > allowance) {
+            if (e.bitmapHeight == e.outerHeight && StripBoundAbove(i, allowance)) {
                 return allowance + 1;
             }
             for (const std::uint16_t r : e.rowOrder) {
@@ -468,10 +534,15 @@ class Scanner {
     std::vector<int> claimedTo_;
     std::vector<int> rowPrefix_;
     std::vector<Tolerance> tolerances_;
-    std::vector<Strips> strips_;
     CandidateTable table_;
-    std::vector<int> columnCounts_;
-    std::vector<int> prefix_;
+    std::unique_ptr<std::uint16_t[]> integral_;  // (w + 1) x (h + 1), see the constructor
+    const std::uint16_t* bandTop_ = nullptr;     // integral_ rows of the band's top
+    const std::uint16_t* bandBottom_ = nullptr;  // and of the row below it
+    std::vector<std::uint64_t> orUp_;            // OrRowBlocks
+    std::vector<std::uint64_t> orDown_;
+    const std::uint64_t* bandOrUp_ = nullptr;    // their rows for the band
+    const std::uint64_t* bandOrDown_ = nullptr;
+    std::vector<std::uint16_t> windowColumns_;   // LoadWindowColumns
     std::vector<Placement> placements_;
 };
 
@@ -540,7 +611,8 @@ bool ReadyToMatch(const GlyphEntry& e) {
     }
     const std::size_t words = (static_cast<std::size_t>(e.bitmapWidth) + 63) / 64;
     return e.rowBits.size() == words * e.bitmapHeight &&
-           e.rowOrder.size() == static_cast<std::size_t>(e.bitmapHeight);
+           e.rowOrder.size() == static_cast<std::size_t>(e.bitmapHeight) &&
+           e.stripEdge[4] == e.bitmapWidth;
 }
 
 const GlyphList& CheckedEntries(const GlyphList& entries, GlyphList& copy) {

@@ -6,13 +6,13 @@
 // 0.95 by more than 1e-7 selects exact matching, anything else fuzzy matching
 // (the single-precision 0.95 of the features is 0.949999988, so fuzzy).
 //
-// Memory: per call, the mask, the claim map and a bit copy of the mask,
-// about 2.2 bytes per picture pixel (0.45 MB for the 1101 x 180 shop strip),
-// freed when the call ends.
+// Memory: per call, the mask, the claim map, a bit copy of the mask and the
+// mask's cell sums (16 bits per pixel), about 4.2 bytes per picture pixel
+// (0.85 MB for the 1101 x 180 shop strip), freed when the call ends.
 // Speed (Release, shared 2-core machine, RecognizeText including the copy
 // of the picture): shop strip 1101 x 180 with five 16 px names at 0.95,
-// 1.3-1.9 ms with a 300-glyph dictionary and about 5.7 ms with the 3755
-// glyphs of GB2312 level 1; item region 561 x 371, about 0.6 ms.
+// about 0.6 ms with a 300-glyph dictionary and 2.5-3.3 ms with the 3755
+// glyphs of GB2312 level 1; item region 561 x 371, about 0.3 ms.
 #pragma once
 
 #include <cstdint>

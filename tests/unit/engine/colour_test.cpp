@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <random>
+#include <string>
 
 #include "text/gbk.h"
 #include "unit/engine/test_support.h"
@@ -125,6 +128,43 @@ TEST(ColourTest, ThresholdFormPaintsEveryByteOfThePicture) {
             const bool on = (greys[i] >= 100) != (invert != 0);
             EXPECT_EQ(mask[i], on ? 1 : 0) << i;
             for (int b = 0; b < 3; ++b) EXPECT_EQ(picture.pixels[i * 3 + b], on ? 255 : 0) << i;
+        }
+    }
+}
+
+// The one-pass fixed thresholds against grey = (114 B + 587 G + 299 R) / 1000
+// on pictures of every length around the batch sizes, with random colours
+// and neutral greys that sit exactly on the threshold.
+TEST(ColourTest, FixedThresholdsAgreeWithThePlainGreyRule) {
+    std::mt19937 random(7);
+    for (const int n : {0, 1, 121, 189, 255, 256, 376, 510}) {
+        const int t = n <= 255 ? n : n - 255;
+        for (const int pixels : {1, 7, 8, 9, 10, 11, 12, 13, 17, 33, 1101}) {
+            CaptureBuffer picture = BlackPicture(pixels, 1);
+            for (int x = 0; x < pixels; ++x) {
+                auto byte = [&] { return static_cast<std::uint8_t>(random() % 256); };
+                if (x % 3 == 0) {
+                    const auto g = static_cast<std::uint8_t>(std::clamp(t + x % 5 - 2, 0, 255));
+                    SetPixel(picture, x, 0, g, g, g);
+                } else {
+                    SetPixel(picture, x, 0, byte(), byte(), byte());
+                }
+            }
+            const CaptureBuffer original = picture;
+            CaptureBuffer painted = picture;
+            const ForegroundMask mask = Binarize(picture, "#" + std::to_string(n), 0);
+            Threshold(painted, n, kNeighbourhoodPercent);
+            ASSERT_EQ(mask.size(), static_cast<std::size_t>(pixels));
+            for (int x = 0; x < pixels; ++x) {
+                const std::uint8_t* p = original.Pixel(x, 0);
+                const int grey = (p[0] * 114 + p[1] * 587 + p[2] * 299) / 1000;
+                const bool on = n <= 255 ? grey >= t : grey < t;
+                ASSERT_EQ(mask[x], on ? 1 : 0) << "n " << n << " pixels " << pixels << " x " << x;
+                for (int b = 0; b < 3; ++b) {
+                    ASSERT_EQ(picture.Pixel(x, 0)[b], on ? 255 : 0) << n << " " << x;
+                    ASSERT_EQ(painted.Pixel(x, 0)[b], on ? 255 : 0) << n << " " << x;
+                }
+            }
         }
     }
 }
