@@ -62,3 +62,46 @@ TEST(Conversion, RoundTripsChineseAndRejectsWhatGbkCannotHold) {
     EXPECT_FALSE(kelvane::text::Utf8ToGbk("\xC3", out));  // cut short
     EXPECT_FALSE(kelvane::text::GbkToUtf8("\x81", out));  // lone lead byte
 }
+
+// Both systems' conversions (iconv's GBK, Windows code page 936) agree on
+// every character; these are the places where a careless use of either
+// would not.
+TEST(Conversion, AgreesOnTheEdgesOfTheTable) {
+    const struct {
+        std::string utf8;
+        std::string gbk;  // empty: no GBK form
+    } toGbk[] = {
+        {"", ""},
+        {"?", "?"},                      // the system's stand-in character itself
+        {"\xE2\x82\xAC", "\x80"},        // euro sign: one byte
+        {"\xC3\xA9", "\xA8\xA6"},          // é is in the table
+        {"\xC3\x80", ""},                 // À is not; no best-fit "A"
+        {"\xEE\x80\x80", ""},             // private use: the user-defined area is left out
+        {std::string("a\0b", 3), std::string("a\0b", 3)},
+    };
+    for (const auto& c : toGbk) {
+        std::string out;
+        EXPECT_EQ(kelvane::text::Utf8ToGbk(c.utf8, out), !c.gbk.empty() || c.utf8.empty())
+            << c.utf8;
+        EXPECT_EQ(out, c.gbk) << c.utf8;
+    }
+    const struct {
+        std::string gbk;
+        bool converts;
+    } toUtf8[] = {
+        {"\xA2\xA1", true},   // small roman numeral one
+        {"\xAA\xA1", false},  // user-defined area
+        {"\xFF", false},
+        {"\x81\x20", false},  // a lead byte before a blank
+        {"\xFE\x4F", true},
+    };
+    for (const auto& c : toUtf8) {
+        std::string out;
+        EXPECT_EQ(kelvane::text::GbkToUtf8(c.gbk, out), c.converts) << Utf8(c.gbk);
+        if (c.converts) {
+            std::string back;
+            EXPECT_TRUE(kelvane::text::Utf8ToGbk(out, back));
+            EXPECT_EQ(back, c.gbk);
+        }
+    }
+}
