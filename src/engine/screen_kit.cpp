@@ -1,7 +1,5 @@
 #include "engine/screen_kit.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +8,8 @@
 #include <random>
 
 #include "engine/text_search.h"
+#include "platform/files.h"
+#include "platform/program.h"
 #include "text/gbk.h"
 
 namespace kelvane::engine {
@@ -20,21 +20,18 @@ constexpr int kSearchPauseMaxMs = 80;
 
 // The program's file name, shown as the caption of the engine's boxes.
 std::string ProgramName() {
-    char buffer[4096];
-    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (length <= 0) return "kelvane";
-    const std::string path(buffer, static_cast<std::size_t>(length));
-    const std::string name = std::filesystem::path(path).filename().string();
+    const std::string name = platform::ProgramFileName();
+    if (name.empty()) return "kelvane";
     std::string gbk;
     return text::Utf8ToGbk(name, gbk) ? gbk : name;
 }
 
-// A GBK path as the file system here names it: UTF-8, with slashes.
+// A GBK path as the file system names it (by way of UTF-8), with slashes.
 std::optional<std::filesystem::path> LocalPath(const std::string& gbkPath) {
     std::string utf8;
     if (gbkPath.empty() || !text::GbkToUtf8(gbkPath, utf8)) return std::nullopt;
     std::replace(utf8.begin(), utf8.end(), '\\', '/');
-    return std::filesystem::path(utf8);
+    return platform::PathFromUtf8(utf8);
 }
 
 // The bytes of a regular file, or nothing.

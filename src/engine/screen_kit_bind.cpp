@@ -1,9 +1,8 @@
-#include <unistd.h>
-
 #include <memory>
 #include <string>
 
 #include "engine/screen_kit.h"
+#include "platform/program.h"
 #include "text/gbk.h"
 
 namespace kelvane::engine {
@@ -13,12 +12,7 @@ constexpr int kPingTimeoutMs = 10000;
 
 // The caption of the engine's boxes: the program file's name, GBK.
 std::string ProgramFileName() {
-    char path[4096];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0) return {};
-    std::string name(path, static_cast<std::size_t>(length));
-    const std::size_t slash = name.rfind('/');
-    if (slash != std::string::npos) name.erase(0, slash + 1);
+    const std::string name = platform::ProgramFileName();
     std::string gbk;
     return text::Utf8ToGbk(name, gbk) ? gbk : name;
 }

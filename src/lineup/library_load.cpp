@@ -2,6 +2,7 @@
 
 #include "lineup/lineup.h"
 #include "platform/file_search.h"
+#include "platform/files.h"
 #include "platform/profile.h"
 #include "store/result_set.h"
 #include "text/gbk.h"
@@ -51,7 +52,7 @@ std::vector<LineupRecord> ReadServerLineups(store::ResultSet& result) {
 LineupRecord ReadLocalLineup(const std::filesystem::path& file) {
     LineupRecord record;
     std::string name;
-    text::Utf8ToGbk(file.filename().string(), name);
+    text::Utf8ToGbk(platform::PathToUtf8(file.filename()), name);
     if (name.size() >= 4) name.resize(name.size() - 4);
     record.SetField(kName, std::move(name));
 
@@ -71,7 +72,7 @@ void AppendLocalLineups(const std::filesystem::path& runDirectory, LineupLibrary
     for (const std::string& fileName : platform::FindFiles(folder, "*.ini")) {
         std::string utf8;
         if (!text::GbkToUtf8(fileName, utf8)) continue;
-        Append(library, ReadLocalLineup(folder / utf8));
+        Append(library, ReadLocalLineup(folder / platform::PathFromUtf8(utf8)));
     }
 }
 

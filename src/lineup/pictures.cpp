@@ -5,6 +5,7 @@
 #include "lineup/file_names.h"
 #include "lineup/lineup.h"
 #include "platform/file_search.h"
+#include "platform/files.h"
 #include "text/gbk.h"
 
 namespace kelvane::lineup {
@@ -51,7 +52,7 @@ std::filesystem::path PicturePath(const std::filesystem::path& runDirectory, Pic
     const std::optional<std::string> fileName = FileNameInFolder(name);
     if (folderName == nullptr || !fileName) return {};
     const std::filesystem::path folderPath = runDirectory / folderName;
-    std::filesystem::path exact = folderPath / (*fileName + ".png");
+    std::filesystem::path exact = folderPath / platform::PathFromUtf8(*fileName + ".png");
     std::error_code error;
     if (std::filesystem::exists(exact, error)) return exact;
     // The choosers list "*.png" without regard to case, as the search does:
@@ -60,7 +61,7 @@ std::filesystem::path PicturePath(const std::filesystem::path& runDirectory, Pic
     for (const std::string& file : platform::FindFiles(folderPath, "*.png")) {
         std::string utf8;
         if (SameNameIgnoringCase(file, wanted) && text::GbkToUtf8(file, utf8)) {
-            return folderPath / utf8;
+            return folderPath / platform::PathFromUtf8(utf8);
         }
     }
     return exact;

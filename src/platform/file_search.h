@@ -4,9 +4,11 @@
 //
 // Patterns and names are GBK. "*" stands for any run of characters and "?"
 // for one character; ASCII letters match without regard to case, so "*.ini"
-// finds abc.INI too. Folders are not listed. On Linux the file names on disk
-// are UTF-8; a name with no GBK form cannot be expressed in the program and
-// is left out.
+// finds abc.INI too. Folders are not listed. The file names on disk are
+// UTF-8 on Linux and UTF-16 on Windows; a name with no GBK form cannot be
+// expressed in the program and is left out. The matching is the same on both
+// (on Windows the names are matched here, not by the system, which would
+// also match short 8.3 names).
 #pragma once
 
 #include <filesystem>

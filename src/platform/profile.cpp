@@ -1,16 +1,11 @@
 #include "platform/profile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <vector>
 
+#include "platform/files.h"
 #include "text/gbk.h"
 
 namespace kelvane::platform {
@@ -145,47 +140,6 @@ bool HasLineBreak(std::string_view s) {
     return s.find_first_of("\r\n") != std::string_view::npos;
 }
 
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t written = ::write(fd, data.data(), data.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
-// Writes `content` beside `file` and renames it over the file, keeping the
-// old file's permission bits; a new file gets the usual 0666 less umask.
-bool ReplaceFile(const std::filesystem::path& file, std::string_view content) {
-    std::error_code error;
-    std::filesystem::path target = file;
-    if (std::filesystem::is_symlink(file, error)) {
-        target = std::filesystem::canonical(file, error);
-        if (error) return false;
-    }
-    struct stat old {};
-    const bool exists = ::stat(target.c_str(), &old) == 0;
-    if (!exists) {
-        const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) return false;
-        const bool ok = WriteAll(fd, content) && ::fsync(fd) == 0;
-        const bool closed = ::close(fd) == 0;
-        if (!ok || !closed) ::unlink(target.c_str());
-        return ok && closed;
-    }
-    std::string temporary = target.string() + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) return false;
-    bool ok = ::fchmod(fd, old.st_mode & 07777) == 0 && WriteAll(fd, content) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok) ::unlink(temporary.c_str());
-    return ok;
-}
-
 }  // namespace
 
 std::string ReadProfileString(std::string_view section, std::string_view key,
@@ -217,20 +171,13 @@ std::string ReadProfileString(std::string_view section, std::string_view key,
     return value;
 }
 
-bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
-                        const std::filesystem::path& file) {
+bool SetProfileString(std::string& content, std::string_view section, std::string_view key,
+                      std::string_view value) {
     if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) return false;
     if (FindAsciiAtCharStart(key, '=') != std::string_view::npos) return false;
     if (FindAsciiAtCharStart(section, ']') != std::string_view::npos) return false;
     if (TrimBlanks(key).empty()) return false;
 
-    std::error_code error;
-    std::string content;
-    if (std::filesystem::exists(file, error)) {
-        auto read = ReadWholeFile(file);
-        if (!read) return false;
-        content = std::move(*read);
-    }
     std::vector<Line> lines = SplitLines(content);
     const bool crlf = lines.empty() || lines.front().end != "\n";
     const std::string_view newline = crlf ? "\r\n" : "\n";
@@ -259,7 +206,23 @@ bool WriteProfileString(std::string_view section, std::string_view key, std::str
         output += line.text;
         output += line.end;
     }
-    return ReplaceFile(file, output);
+    content = std::move(output);
+    return true;
+}
+
+bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
+                        const std::filesystem::path& file) {
+    std::error_code error;
+    std::string content;
+    if (std::filesystem::exists(file, error)) {
+        auto read = ReadWholeFile(file);
+        if (!read) return false;
+        content = std::move(*read);
+    } else if (error) {
+        return false;
+    }
+    if (!SetProfileString(content, section, key, value)) return false;
+    return ReplaceFileContent(file, content, error);
 }
 
 }  // namespace kelvane::platform

@@ -31,4 +31,10 @@ std::string ReadProfileString(std::string_view section, std::string_view key,
 bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
                         const std::filesystem::path& file);
 
+// The same change on the text of a file held in memory, for callers that set
+// several keys and then replace the file once. False, with `content`
+// unchanged, for the names and values WriteProfileString refuses.
+bool SetProfileString(std::string& content, std::string_view section, std::string_view key,
+                      std::string_view value);
+
 }  // namespace kelvane::platform

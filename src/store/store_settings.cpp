@@ -1,11 +1,11 @@
 #include "store/store_settings.h"
 
-#include <sys/stat.h>
-
 #include <charconv>
 #include <cstdlib>
 
+#include "platform/files.h"
 #include "platform/profile.h"
+#include "platform/program.h"
 
 namespace kelvane::store {
 
@@ -36,12 +36,6 @@ bool FileHasPasswords(const std::filesystem::path& file) {
            platform::ReadProfileString("dictionary", "password", kMissing, file) != kMissing;
 }
 
-bool ReadableByOthers(const std::filesystem::path& file) {
-    struct stat status {};
-    if (::stat(file.c_str(), &status) != 0) return false;
-    return (status.st_mode & (S_IRGRP | S_IROTH)) != 0;
-}
-
 std::optional<int> ParsePort(const std::string& text) {
     int port = 0;
     const char* end = text.data() + text.size();
@@ -54,9 +48,9 @@ std::optional<int> ParsePort(const std::string& text) {
 
 Settings LoadSettings(const std::filesystem::path& iniFile, const EnvironmentLookup& environment) {
     Settings settings;
-    const std::string fileName = iniFile.filename().string();
+    const std::string fileName = platform::PathToUtf8(iniFile.filename());
     bool allowed = true;
-    if (ReadableByOthers(iniFile) && FileHasPasswords(iniFile)) {
+    if (platform::ReadableByOthers(iniFile) && FileHasPasswords(iniFile)) {
         allowed = false;
         settings.problems.push_back(
             fileName +
@@ -102,10 +96,7 @@ Settings LoadSettings(const std::filesystem::path& iniFile, const EnvironmentLoo
 }
 
 Settings LoadSettings(const std::filesystem::path& runDirectory) {
-    return LoadSettings(runDirectory / "kelvane.ini", [](const char* name) {
-        const char* value = std::getenv(name);
-        return value ? std::optional<std::string>(value) : std::nullopt;
-    });
+    return LoadSettings(runDirectory / "kelvane.ini", platform::EnvironmentVariable);
 }
 
 }  // namespace kelvane::store

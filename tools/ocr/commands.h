@@ -38,8 +38,9 @@ std::string DictionaryPassword(const Arguments& arguments);
 
 bool IsReadableFile(const std::string& path);
 std::optional<std::string> ReadWholeFile(const std::string& path);
-// Writes through a temporary file in the same folder and renames it over
-// `path`, so a failed write never leaves a half-written file behind.
+// Writes through a temporary file in the same folder and moves it over
+// `path`, so a failed write never leaves a half-written file behind; an
+// existing file keeps its permissions. Paths are UTF-8.
 bool ReplaceFile(const std::string& path, std::string_view bytes, std::string& error);
 
 }  // namespace kelvane::ocr

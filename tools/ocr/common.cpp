@@ -1,15 +1,10 @@
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 
 #include "ocr/commands.h"
+#include "platform/files.h"
+#include "platform/program.h"
 #include "text/gbk.h"
 
 namespace kelvane::ocr {
@@ -60,8 +55,8 @@ std::string DictionaryPassword(const Arguments& arguments) {
     std::string utf8;
     if (auto given = arguments.Get("--password")) {
         utf8 = *given;
-    } else if (const char* fromEnvironment = std::getenv("KELVANE_DICTIONARY_PASSWORD")) {
-        utf8 = fromEnvironment;
+    } else if (auto fromEnvironment = platform::EnvironmentVariable("KELVANE_DICTIONARY_PASSWORD")) {
+        utf8 = *fromEnvironment;
     }
     std::string gbk;
     // A password GBK cannot hold is used as its bytes.
@@ -69,14 +64,12 @@ std::string DictionaryPassword(const Arguments& arguments) {
 }
 
 bool IsReadableFile(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-           ::access(path.c_str(), R_OK) == 0;
+    return platform::IsReadableFile(platform::PathFromUtf8(path));
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
     if (!IsReadableFile(path)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(platform::PathFromUtf8(path), std::ios::binary);
     if (!in) return std::nullopt;
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) return std::nullopt;
@@ -84,27 +77,10 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
 }
 
 bool ReplaceFile(const std::string& path, std::string_view bytes, std::string& error) {
-    const std::string temporary = path + ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            error = "cannot write " + path + ": " + std::strerror(errno);
-            return false;
-        }
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            error = "cannot write " + path;
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    std::error_code reason;
+    if (platform::ReplaceFileContent(platform::PathFromUtf8(path), bytes, reason)) return true;
+    error = "cannot write " + path + ": " + reason.message();
+    return false;
 }
 
 }  // namespace kelvane::ocr

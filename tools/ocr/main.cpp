@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ocr/commands.h"
+#include "platform/program.h"
 
 namespace {
 
@@ -26,9 +27,11 @@ constexpr const char* kUsage =
 
 int main(int argc, char** argv) {
     using namespace kelvane::ocr;
-    if (argc < 2) return Fail("no subcommand given (recognize, find, mkdict, encipher, decipher)");
-    const std::string command = argv[1];
-    const std::vector<std::string> args(argv + 2, argv + argc);
+    // UTF-8 on every system (on Windows from the wide command line).
+    const std::vector<std::string> all = kelvane::platform::ProgramArguments(argc, argv);
+    if (all.size() < 2) return Fail("no subcommand given (recognize, find, mkdict, encipher, decipher)");
+    const std::string command = all[1];
+    const std::vector<std::string> args(all.begin() + 2, all.end());
     if (command == "--help" || command == "-h" || command == "help") {
         std::cout << kUsage;
         return kExitOk;

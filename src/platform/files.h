@@ -1,0 +1,38 @@
+// Files as the operating system offers them: paths from the program's UTF-8
+// names, replacing a file whole, and who may read or change a file.
+//
+// File names inside the program are UTF-8 text (GBK only inside the engine
+// and the INI files). A std::filesystem::path made from narrow text would
+// read it in the ANSI code page on Windows, so paths are made and read here.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace kelvane::platform {
+
+// The path named by UTF-8 text, and the UTF-8 text of a path.
+std::filesystem::path PathFromUtf8(std::string_view utf8);
+std::string PathToUtf8(const std::filesystem::path& path);
+
+// Writes `content` to a new file beside `file` and moves it over `file` in
+// one step, so that readers see the old content or the new, never a part.
+// An existing file keeps its permissions (mode bits on Linux, access list on
+// Windows); a link is followed and its target replaced. False, with the
+// system's reason in `error`, when anything fails; `file` is then unchanged
+// and nothing is left beside it.
+bool ReplaceFileContent(const std::filesystem::path& file, std::string_view content,
+                        std::error_code& error);
+
+// True for a regular file this process may read, or may change.
+bool IsReadableFile(const std::filesystem::path& file);
+bool IsWritableFile(const std::filesystem::path& file);
+
+// True when accounts other than the file's owner may read it: group or other
+// read bits on Linux; on Windows an access list that grants reading to
+// everyone, to all users or to guests (or no list at all).
+bool ReadableByOthers(const std::filesystem::path& file);
+
+}  // namespace kelvane::platform

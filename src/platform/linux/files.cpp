@@ -1,0 +1,85 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+namespace kelvane::platform {
+
+namespace {
+
+bool WriteAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t written = ::write(fd, data.data(), data.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+bool Failed(std::error_code& error) {
+    error.assign(errno, std::generic_category());
+    return false;
+}
+
+}  // namespace
+
+bool ReplaceFileContent(const std::filesystem::path& file, std::string_view content,
+                        std::error_code& error) {
+    error.clear();
+    std::filesystem::path target = file;
+    if (std::filesystem::is_symlink(file, error)) {
+        target = std::filesystem::canonical(file, error);
+        if (error) return false;
+    }
+    struct stat old {};
+    if (::stat(target.c_str(), &old) != 0) {
+        if (errno != ENOENT) return Failed(error);
+        // A new file is written in place: it gets the usual 0666 less umask,
+        // and a failed write removes it again.
+        const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) return Failed(error);
+        bool ok = WriteAll(fd, content) && ::fsync(fd) == 0;
+        if (!ok) Failed(error);
+        if (::close(fd) != 0 && ok) ok = Failed(error);
+        if (!ok) ::unlink(target.c_str());
+        return ok;
+    }
+    std::string temporary = target.string() + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) return Failed(error);
+    bool ok = ::fchmod(fd, old.st_mode & 07777) == 0 && WriteAll(fd, content) && ::fsync(fd) == 0;
+    if (!ok) Failed(error);
+    if (::close(fd) != 0 && ok) ok = Failed(error);
+    if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) ok = Failed(error);
+    if (!ok) ::unlink(temporary.c_str());
+    return ok;
+}
+
+bool IsReadableFile(const std::filesystem::path& file) {
+    struct stat info {};
+    return ::stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           ::access(file.c_str(), R_OK) == 0;
+}
+
+bool IsWritableFile(const std::filesystem::path& file) {
+    struct stat info {};
+    // No write bit at all counts as read-only even for a process that could
+    // write anyway (root).
+    return ::stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           (info.st_mode & 0222) != 0 && ::access(file.c_str(), W_OK) == 0;
+}
+
+bool ReadableByOthers(const std::filesystem::path& file) {
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0) return false;
+    return (status.st_mode & (S_IRGRP | S_IROTH)) != 0;
+}
+
+}  // namespace kelvane::platform
