@@ -14,7 +14,8 @@ struct AdapterInfo {
     bool loopback = false;
 };
 
-// Every interface in the system's own order (interface index on Linux).
+// Every interface in the system's own order: interface index on Linux, the
+// order of GetAdaptersInfo on Windows (which lists no loopback interface).
 std::vector<AdapterInfo> ListAdapters();
 
 // "00-1A-2B-3C-4D-5E": each byte as two upper-case hex digits, joined by "-".

@@ -1,0 +1,177 @@
+#include "platform/files.h"
+
+// windows.h first: the other headers of the Win32 API build on it.
+#include <windows.h>
+
+#include <aclapi.h>
+
+#include <memory>
+#include <random>
+#include <string>
+
+namespace kelvane::platform {
+
+namespace {
+
+bool Failed(std::error_code& error, DWORD code = ::GetLastError()) {
+    error.assign(static_cast<int>(code), std::system_category());
+    return false;
+}
+
+struct LocalFreer {
+    void operator()(void* memory) const { ::LocalFree(memory); }
+};
+using SecurityDescriptor = std::unique_ptr<void, LocalFreer>;
+
+// The access list of a file and whether it is protected from inheritance.
+struct AccessList {
+    SecurityDescriptor descriptor;
+    PACL dacl = nullptr;
+    bool isProtected = false;
+};
+
+bool ReadAccessList(const std::wstring& file, AccessList& list) {
+    PSECURITY_DESCRIPTOR raw = nullptr;
+    if (::GetNamedSecurityInfoW(file.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                nullptr, &list.dacl, nullptr, &raw) != ERROR_SUCCESS) {
+        return false;
+    }
+    list.descriptor.reset(raw);
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    if (::GetSecurityDescriptorControl(raw, &control, &revision)) {
+        list.isProtected = (control & SE_DACL_PROTECTED) != 0;
+    }
+    return true;
+}
+
+bool WriteAll(HANDLE handle, std::string_view data) {
+    while (!data.empty()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(data.size(), 1u << 30));
+        DWORD written = 0;
+        if (!::WriteFile(handle, data.data(), chunk, &written, nullptr) || written == 0) {
+            return false;
+        }
+        data.remove_prefix(written);
+    }
+    return true;
+}
+
+// Opens `file` for `access` without changing it; false when the system
+// refuses (missing, a folder, denied by attribute or access list).
+bool CanOpen(const std::filesystem::path& file, DWORD access) {
+    const DWORD attributes = ::GetFileAttributesW(file.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return false;
+    }
+    const HANDLE handle =
+        ::CreateFileW(file.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    ::CloseHandle(handle);
+    return true;
+}
+
+}  // namespace
+
+bool ReplaceFileContent(const std::filesystem::path& file, std::string_view content,
+                        std::error_code& error) {
+    error.clear();
+    std::filesystem::path targetPath = file;
+    if (std::filesystem::is_symlink(file, error)) {
+        targetPath = std::filesystem::canonical(file, error);
+        if (error) return false;
+    }
+    const std::wstring target = targetPath.wstring();
+    const DWORD oldAttributes = ::GetFileAttributesW(target.c_str());
+    const bool exists = oldAttributes != INVALID_FILE_ATTRIBUTES;
+    if (!exists && ::GetLastError() != ERROR_FILE_NOT_FOUND) return Failed(error);
+    if (exists && (oldAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return Failed(error, ERROR_DIRECTORY);
+    }
+    // A read-only file stays as it is: the move below would replace it.
+    if (exists && (oldAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        return Failed(error, ERROR_ACCESS_DENIED);
+    }
+
+    std::random_device seed;
+    std::wstring temporary;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 16 && handle == INVALID_HANDLE_VALUE; ++attempt) {
+        temporary = target + L"." + std::to_wstring(seed()) + L".tmp";
+        handle = ::CreateFileW(temporary.c_str(), GENERIC_WRITE | WRITE_DAC, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) {
+            return Failed(error);
+        }
+    }
+    if (handle == INVALID_HANDLE_VALUE) return Failed(error);
+
+    bool ok = true;
+    if (exists) {
+        // The new file takes the old one's access list, as Linux keeps the mode.
+        AccessList list;
+        if (ReadAccessList(target, list)) {
+            const SECURITY_INFORMATION what =
+                DACL_SECURITY_INFORMATION | (list.isProtected ? PROTECTED_DACL_SECURITY_INFORMATION
+                                                              : UNPROTECTED_DACL_SECURITY_INFORMATION);
+            const DWORD result =
+                ::SetSecurityInfo(handle, SE_FILE_OBJECT, what, nullptr, nullptr, list.dacl, nullptr);
+            if (result != ERROR_SUCCESS) ok = Failed(error, result);
+        }
+    }
+    ok = ok && (WriteAll(handle, content) && ::FlushFileBuffers(handle) ? true : Failed(error));
+    if (!::CloseHandle(handle) && ok) ok = Failed(error);
+    if (ok && exists) {
+        const DWORD kept = oldAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                            FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+        if (kept != 0) ::SetFileAttributesW(temporary.c_str(), kept);
+    }
+    if (ok && !::MoveFileExW(temporary.c_str(), target.c_str(),
+                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        ok = Failed(error);
+    }
+    if (!ok) ::DeleteFileW(temporary.c_str());
+    return ok;
+}
+
+bool IsReadableFile(const std::filesystem::path& file) { return CanOpen(file, GENERIC_READ); }
+
+bool IsWritableFile(const std::filesystem::path& file) {
+    const DWORD attributes = ::GetFileAttributesW(file.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        return false;
+    }
+    return CanOpen(file, GENERIC_READ | GENERIC_WRITE);
+}
+
+bool ReadableByOthers(const std::filesystem::path& file) {
+    AccessList list;
+    if (!ReadAccessList(file.wstring(), list)) return false;
+    if (list.dacl == nullptr) return true;  // no list: everyone has every right
+
+    const WELL_KNOWN_SID_TYPE others[] = {WinWorldSid, WinAuthenticatedUserSid, WinBuiltinUsersSid,
+                                          WinBuiltinGuestsSid, WinAnonymousSid};
+    constexpr DWORD kReading = FILE_READ_DATA | GENERIC_READ | GENERIC_ALL;
+    for (DWORD i = 0; i < list.dacl->AceCount; ++i) {
+        void* ace = nullptr;
+        if (!::GetAce(list.dacl, i, &ace)) continue;
+        const auto* header = static_cast<const ACE_HEADER*>(ace);
+        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE || (header->AceFlags & INHERIT_ONLY_ACE)) {
+            continue;
+        }
+        const auto* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(ace);
+        if ((allowed->Mask & kReading) == 0) continue;
+        PSID sid = const_cast<DWORD*>(&allowed->SidStart);
+        for (const WELL_KNOWN_SID_TYPE type : others) {
+            BYTE buffer[SECURITY_MAX_SID_SIZE];
+            DWORD size = sizeof buffer;
+            if (::CreateWellKnownSid(type, nullptr, buffer, &size) && ::EqualSid(sid, buffer)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace kelvane::platform
