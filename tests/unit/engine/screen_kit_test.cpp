@@ -4,8 +4,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <set>
 
+#include "platform/files.h"
 #include "platform/picture_screen.h"
 #include "text/gbk.h"
 #include "unit/engine/test_support.h"
@@ -80,9 +82,7 @@ class CountingScreen : public platform::PictureScreen {
     int copies = 0;
 };
 
-std::string ProgramFileName() {
-    return std::filesystem::read_symlink("/proc/self/exe").filename().string();
-}
+std::string ProgramFileName() { return KELVANE_TEST_PROGRAM_NAME; }
 
 struct Rect {
     int x1, y1, x2, y2;
@@ -331,7 +331,7 @@ class ScreenKitDictionaryTest : public ::testing::Test {
   protected:
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() /
-               ("kelvane_engine_" + std::to_string(::getpid()) + "_" +
+               ("kelvane_engine_" + std::to_string(std::random_device{}()) + "_" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir_);
     }
@@ -340,10 +340,10 @@ class ScreenKitDictionaryTest : public ::testing::Test {
     // Writes `bytes` to a file below the test folder (a UTF-8 relative
     // path) and returns its full path as GBK text with backslashes.
     std::string Write(const std::string& relative, const std::string& bytes) {
-        const std::filesystem::path path = dir_ / relative;
+        const std::filesystem::path path = dir_ / platform::PathFromUtf8(relative);
         std::filesystem::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << bytes;
-        std::string gbk = text::Gbk(path.string());
+        std::string gbk = text::Gbk(platform::PathToUtf8(path));
         std::replace(gbk.begin(), gbk.end(), '/', '\\');
         return gbk;
     }

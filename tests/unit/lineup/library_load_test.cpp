@@ -109,6 +109,9 @@ TEST(LineupLibraryTest, AbcIniAndAbcUpperIniBothListAsAbc) {
     RunFolder run;
     run.Write("lib/abc.ini", LocalFile("紫电", ""));
     run.Write("lib/abc.INI", LocalFile("玄龟", ""));
+    if (RunFolder::ListInOrder(run.path() / "lib").size() != 2) {
+        GTEST_SKIP() << "the file system folds letter case: abc.INI is abc.ini";
+    }
     FakeServer server{ResultSet()};
     const LineupLibrary library = LoadLineupLibrary(server, run.path());
     EXPECT_EQ(library.lineupNames, (std::vector<std::string>{"abc", "abc"}));

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 
 #include "lineup/lineup.h"
 #include "text/gbk.h"
 #include "unit/lineup/run_folder.h"
+#include "unit/test_files.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ std::vector<std::string> Entries(const std::filesystem::path& folder) {
     std::vector<std::string> names;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        names.push_back(entry.path().filename().string());
+        names.push_back(kelvane::platform::PathToUtf8(entry.path().filename()));
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -44,7 +44,7 @@ TEST(LocalSaveTest, SavedLineUpReadsBackFieldByField) {
     EXPECT_TRUE(outcome.saved);
     EXPECT_EQ(outcome.message, kSaved);
 
-    const auto file = run.path() / "lib" / "我的阵容.ini";  // UTF-8 on disk
+    const auto file = run.Path("lib/我的阵容.ini");  // UTF-8 (UTF-16 on Windows) on disk
     const std::string bytes = RunFolder::Read(file);
     EXPECT_NE(bytes.find(Gbk("[本地阵容]")), std::string::npos);    // GBK inside
     EXPECT_NE(bytes.find(Gbk("挂件2号=\r\n")), std::string::npos);  // no selection: empty
@@ -59,7 +59,8 @@ TEST(LocalSaveTest, OverwritingKeepsOtherKeysAndSections) {
     RunFolder run;
     const auto file = run.Write("lib/旧阵容.ini", Gbk("; 手写的说明\r\n[本地阵容]\r\n主C=夜枭\r\n"
                                                       "备注=别动我\r\n[其他]\r\n主C=保留\r\n"));
-    ::chmod(file.c_str(), 0640);
+    kelvane::testing::SetFileMode(file, 0640);
+    const std::string permissions = kelvane::testing::PermissionText(file);
     const auto outcome = SaveLocalLineup(run.path(), Gbk("旧阵容"), PanelValues());
     ASSERT_TRUE(outcome.saved);
 
@@ -68,9 +69,7 @@ TEST(LocalSaveTest, OverwritingKeepsOtherKeysAndSections) {
         << kelvane::text::Utf8(bytes);
     EXPECT_NE(bytes.find(Gbk("[其他]\r\n主C=保留\r\n")), std::string::npos);
     EXPECT_EQ(ReadLocalLineup(file).Field(2), Gbk("紫电"));
-    struct stat info {};
-    ASSERT_EQ(::stat(file.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(kelvane::testing::PermissionText(file), permissions);
 }
 
 TEST(LocalSaveTest, NamesThatAreEmptyOrLeaveLibAreRefusedAndNothingIsWritten) {
@@ -121,7 +120,7 @@ TEST(LocalSaveTest, FailedWritesAreReportedAndLeaveFilesAsTheyWere) {
     {  // a read-only line-up file
         RunFolder run;
         const auto file = run.Write("lib/x.ini", Gbk("[本地阵容]\r\n主C=夜枭\r\n"));
-        ::chmod(file.c_str(), 0444);
+        kelvane::testing::SetFileMode(file, 0444);
         const auto outcome = SaveLocalLineup(run.path(), "x", PanelValues());
         EXPECT_FALSE(outcome.saved);
         EXPECT_EQ(outcome.message, kWriteFailed);

@@ -13,12 +13,14 @@ using kelvane::lineup::DisplaySlots;
 using kelvane::lineup::PictureFolder;
 using kelvane::lineup::ShowLineup;
 using kelvane::text::Gbk;
+using kelvane::platform::PathFromUtf8;
 
 TEST(PicturesTest, PicturePathsStayInsideTheirFolder) {
     const std::filesystem::path run = "/opt/kelvane";
-    EXPECT_EQ(PicturePath(run, PictureFolder::kHero, Gbk("赤焰")), "/opt/kelvane/hero/赤焰.png");
+    EXPECT_EQ(PicturePath(run, PictureFolder::kHero, Gbk("赤焰")),
+              run / "hero" / PathFromUtf8("赤焰.png"));
     EXPECT_EQ(PicturePath(run, PictureFolder::kEquipment, Gbk("拳套")),
-              "/opt/kelvane/equipment/拳套.png");
+              run / "equipment" / PathFromUtf8("拳套.png"));
     for (const std::string name : {"", "..", "../secret", "a/b", "/etc/x", "..\\x"}) {
         EXPECT_TRUE(PicturePath(run, PictureFolder::kHero, name).empty()) << name;
     }
@@ -94,7 +96,7 @@ TEST(PicturesTest, ShowingALineUpFillsFields2To15WithPicturesAndCaptions) {
     }
     EXPECT_EQ(contents[0].caption, Gbk("紫电"));
     EXPECT_EQ(contents[0].pictureBytes, "PNG-zidian");
-    EXPECT_EQ(contents[0].picturePath, run.path() / "hero" / "紫电.png");
+    EXPECT_EQ(contents[0].picturePath, run.Path("hero/紫电.png"));
     EXPECT_EQ(contents[1].caption, Gbk("无图"));  // name shown, picture cleared
     EXPECT_TRUE(contents[1].pictureBytes.empty());
     EXPECT_TRUE(contents[1].picturePath.empty());

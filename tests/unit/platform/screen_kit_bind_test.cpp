@@ -67,7 +67,7 @@ TEST_F(ScreenKitBind, EachFailureShowsOneMessageEndingInTheHandleAndDisablesInpu
         ASSERT_GT(text.size(), handle.size());
         EXPECT_EQ(text.substr(text.size() - handle.size()), handle);
         EXPECT_FALSE(kelvane::text::Utf8(text).empty()) << "text is GBK";
-        EXPECT_EQ(shown.back().caption, "platform_test");
+        EXPECT_EQ(shown.back().caption, KELVANE_TEST_PROGRAM_NAME);
     }
 
     kit.MoveTo(10, 10);

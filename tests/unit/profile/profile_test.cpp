@@ -1,7 +1,6 @@
 #include "platform/profile.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "temp_folder.h"
 #include "text/gbk.h"
@@ -89,6 +88,7 @@ TEST(WriteProfileString, ChangesOnlyTheKeyAndKeepsTheRestOfTheFile) {
     TempFolder folder;
     const auto file =
         folder.Write("a.ini", "; keep me\r\n[one]\r\nA=1\r\nB=2\r\n\r\n[two]\r\nC=3\r\n", 0640);
+    const std::string permissions = kelvane::testing::PermissionText(file);
 
     ASSERT_TRUE(WriteProfileString("ONE", "b", "changed", file));
     ASSERT_TRUE(WriteProfileString("one", "new", Gbk("值"), file));
@@ -97,9 +97,7 @@ TEST(WriteProfileString, ChangesOnlyTheKeyAndKeepsTheRestOfTheFile) {
     EXPECT_EQ(TempFolder::Read(file), "; keep me\r\n[one]\r\nA=1\r\nb=changed\r\nnew=" + Gbk("值") +
                                           "\r\n\r\n[two]\r\nC=3\r\n[" + Gbk("本地阵容") + "]\r\n" +
                                           Gbk("挂件1号") + "=\r\n");
-    struct stat status {};
-    ASSERT_EQ(::stat(file.c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_EQ(kelvane::testing::PermissionText(file), permissions);
     EXPECT_EQ(ReadProfileString(Gbk("本地阵容"), Gbk("挂件1号"), "(default)", file), "");
 }
 

@@ -33,6 +33,9 @@ void ExpectNoSecretIn(const Settings& settings, const std::vector<std::string>& 
 }
 
 TEST(LoadSettings, ReadsAnOwnerOnlyFile) {
+    if (!kelvane::testing::CanMakeOwnerOnlyFiles()) {
+        GTEST_SKIP() << "this system cannot make a file only its owner may read";
+    }
     TempFolder folder;
     const auto file = folder.Write("kelvane.ini", kFullFile, 0600);
     const Settings settings = LoadSettings(file, Environment({}));
@@ -64,7 +67,7 @@ TEST(LoadSettings, EnvironmentOverridesEachKeyAndDefaultsFillTheRest) {
 
 TEST(LoadSettings, IgnoresPasswordsOfAFileOthersCanRead) {
     TempFolder folder;
-    for (const mode_t mode : {0644, 0640, 0604}) {
+    for (const unsigned mode : {0644u, 0640u, 0604u}) {
         const auto file = folder.Write("kelvane.ini", kFullFile, mode);
         const Settings fileOnly = LoadSettings(file, Environment({}));
         EXPECT_EQ(fileOnly.store.host, "10.1.2.3");
@@ -97,9 +100,12 @@ TEST(LoadSettings, ReportsWhatIsMissingOrMalformed) {
     EXPECT_EQ(none.store.port, 3306);
     EXPECT_EQ(none.problems.size(), 4u);  // host, user, password, dictionary password
 
+    // Passwords from the environment: the file's permissions play no part.
+    const auto file = folder.Write("kelvane.ini", "[store]\nhost=h\nport=3307\nuser=u\n", 0644);
     for (const std::string port : {"abc", "0", "65536", "33 06", "-1", ""}) {
-        const auto file = folder.Write("kelvane.ini", kFullFile, 0600);
-        const Settings settings = LoadSettings(file, Environment({{"KELVANE_STORE_PORT", port}}));
+        const Settings settings = LoadSettings(file, Environment({{"KELVANE_STORE_PORT", port},
+                                                                  {"KELVANE_STORE_PASSWORD", "p"},
+                                                                  {"KELVANE_DICTIONARY_PASSWORD", "d"}}));
         EXPECT_EQ(settings.store.port, 3306) << port;
         ASSERT_EQ(settings.problems.size(), 1u) << port;
         EXPECT_NE(settings.problems[0].find("port"), std::string::npos);

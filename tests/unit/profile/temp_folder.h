@@ -1,19 +1,15 @@
 // A fresh folder under the system's temporary folder, removed afterwards.
 #pragma once
 
-#include <sys/stat.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "unit/test_files.h"
+
 class TempFolder {
   public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kelvane-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
+    TempFolder() : path_(kelvane::testing::MakeTempFolder("kelvane-")) {}
     ~TempFolder() {
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);
@@ -23,11 +19,13 @@ class TempFolder {
 
     const std::filesystem::path& path() const { return path_; }
 
+    // Writes `bytes` to the ASCII file `name` with the permissions `mode`
+    // stands for (see SetFileMode).
     std::filesystem::path Write(const std::string& name, const std::string& bytes,
-                                mode_t mode = 0600) const {
+                                unsigned mode = 0600) const {
         const std::filesystem::path file = path_ / name;
         std::ofstream(file, std::ios::binary) << bytes;
-        ::chmod(file.c_str(), mode);
+        kelvane::testing::SetFileMode(file, mode);
         return file;
     }
 
