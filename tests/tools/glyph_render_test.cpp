@@ -1,11 +1,10 @@
-// The glyph renderer, dictionary lines and PNG files, in process: what the
+// The glyph renderer and dictionary lines, in process: what the
 // practice shop and mkdict share must agree pixel for pixel.
 #include <gtest/gtest.h>
 
 #include "engine/dictionary.h"
 #include "ocr/dictionary_writer.h"
 #include "ocr/font_render.h"
-#include "ocr/png_io.h"
 #include "text/gbk.h"
 #include "tools/tool_process.h"
 
@@ -156,49 +155,6 @@ TEST(Utf8Test, RejectsMalformedSequences) {
     std::u32string fromGbk;
     EXPECT_TRUE(DecodeGbk(Gbk("铁剑"), fromGbk));
     EXPECT_EQ(fromGbk, U"铁剑");
-}
-
-TEST(PngTest, WriteReadRoundTripKeepsEveryByte) {
-    TempFolder folder;
-    BgrPicture picture = BgrPicture::Filled(7, 5, {1, 2, 3});
-    picture.Set(6, 4, {250, 0, 128});
-    picture.Set(0, 0, {0, 255, 7});
-    std::string error;
-    ASSERT_TRUE(WritePng(folder.Path("p.png"), picture, error)) << error;
-    BgrPicture back;
-    ASSERT_TRUE(ReadPng(folder.Path("p.png"), back, error)) << error;
-    EXPECT_EQ(back.width, 7);
-    EXPECT_EQ(back.height, 5);
-    EXPECT_EQ(back.pixels, picture.pixels);
-}
-
-TEST(PngTest, HeldPictureIsReadAsBlueGreenRed) {
-    BgrPicture picture;
-    std::string error;
-    ASSERT_TRUE(ReadPng(KELVANE_SOURCE_DIR "/tests/data/hand_glyphs.png", picture, error)) << error;
-    ASSERT_EQ(picture.width, 48);
-    ASSERT_EQ(picture.height, 34);
-    const std::uint8_t* ink =
-        picture.Pixel(4 + 3, 4);  // top of the vertical bar of the first glyph
-    EXPECT_EQ((Bgr{ink[0], ink[1], ink[2]}), (Bgr{196, 238, 250}));
-}
-
-TEST(PngTest, BadFilesFailWithAReasonAndLeaveThePictureAlone) {
-    TempFolder folder;
-    testing::WriteBytes(folder.Path("corrupt.png"), "\x89PNG\r\n\x1a\nthis is not a picture");
-    const std::string good = testing::ReadBytes(KELVANE_SOURCE_DIR "/tests/data/hand_glyphs.png");
-    testing::WriteBytes(folder.Path("cut.png"), good.substr(0, good.size() / 2));
-    testing::WriteBytes(folder.Path("text.png"), "hello");
-    for (const std::string name : {"missing.png", "corrupt.png", "cut.png", "text.png"}) {
-        BgrPicture picture = BgrPicture::Filled(2, 2, {9, 9, 9});
-        std::string error;
-        EXPECT_FALSE(ReadPng(folder.Path(name), picture, error)) << name;
-        EXPECT_FALSE(error.empty()) << name;
-        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
-        EXPECT_EQ(picture.width, 2) << name;
-    }
-    std::string error;
-    EXPECT_FALSE(WritePng(folder.Path("empty.png"), BgrPicture{}, error));
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
-// The held pictures of the three places the features read (shop strip,
-// item-name region, level band) with the held sample dictionary, read with
-// the features' colours and similarity.
+// The held pictures with the held sample dictionary: the cases of
+// tests/data/held_pictures.txt, which the Windows build runs too.
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
 
 #include "tools/tool_process.h"
 
@@ -11,41 +13,48 @@ namespace {
 using testing::RunOcr;
 using testing::ToolResult;
 
-const std::string kData = KELVANE_SOURCE_DIR "/tests/data/";
+const std::string kData = KELVANE_SOURCE_DIR "/tests/data";
 
-TEST(HeldPicturesTest, ReadTheirTextsWithTheFeaturesColours) {
-    struct Case {
-        std::string picture;
-        std::string colour;
-        std::vector<std::string> extra;
-        std::string out;
-    };
-    const Case cases[] = {
-        {"shop_strip.png", "#121", {}, "赤焰烈阳女皇雪狼铁骑统领紫霞仙子\n"},
-        {"shop_strip.png", "#121", {"--rect", "440,0,1500,500"}, "雪狼铁骑统领紫霞仙子\n"},
-        {"recipe_region.png", "#123", {}, "暴风之剑\n"},
-        {"level_band.png", "#189", {}, "7级\n"},
-        // A lower threshold lets the dimmer text in: the whole text no longer equals "7级".
-        {"level_band.png", "#121", {}, "7级金铲铲\n"},
-    };
-    for (const Case& c : cases) {
-        std::vector<std::string> args{"recognize", "--dict", kData + "sample_16px.txt",
-                                      "--colour",  c.colour, "--similarity",
-                                      "0.95"};
-        args.insert(args.end(), c.extra.begin(), c.extra.end());
-        args.push_back(kData + c.picture);
-        const ToolResult result = RunOcr(args);
-        EXPECT_EQ(result.exitCode, 0) << result.err;
-        EXPECT_EQ(result.out, c.out) << c.picture << " " << c.colour;
+struct HeldCase {
+    std::string line;
+    std::vector<std::string> args;
+    std::string out;
+};
+
+std::vector<HeldCase> ReadCases() {
+    std::ifstream in(kData + "/held_pictures.txt");
+    std::vector<HeldCase> cases;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line.front() == '#') continue;
+        const std::size_t arrow = line.find(" => ");
+        if (arrow == std::string::npos) {
+            ADD_FAILURE() << "no \" => \" in " << line;
+            continue;
+        }
+        HeldCase c;
+        c.line = line;
+        std::istringstream words(line.substr(0, arrow));
+        for (std::string word; words >> word;) {
+            for (std::size_t at; (at = word.find("{data}")) != std::string::npos;) {
+                word.replace(at, 6, kData);
+            }
+            c.args.push_back(word);
+        }
+        c.out = line.substr(arrow + 4) + "\n";
+        cases.push_back(std::move(c));
     }
+    return cases;
 }
 
-TEST(HeldPicturesTest, FindOnTheShopStrip) {
-    const ToolResult result =
-        RunOcr({"find", "--dict=" + kData + "sample_16px.txt", "--names", "云雀|雪狼|赤焰",
-                "--colour=#121", "--similarity=0.95", kData + "shop_strip.png"});
-    EXPECT_EQ(result.out, "533 148 2\n");
-    EXPECT_EQ(result.exitCode, 0) << result.err;
+TEST(HeldPicturesTest, ReadTheirTextsWithTheFeaturesColours) {
+    const std::vector<HeldCase> cases = ReadCases();
+    ASSERT_FALSE(cases.empty());
+    for (const HeldCase& c : cases) {
+        const ToolResult result = RunOcr(c.args);
+        EXPECT_EQ(result.exitCode, 0) << c.line << ": " << result.err;
+        EXPECT_EQ(result.out, c.out) << c.line;
+    }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/tool_files.h"
+
 namespace kelvane::testing {
 
 struct ToolResult {
@@ -15,23 +17,6 @@ struct ToolResult {
 
 ToolResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                       const std::vector<std::string>& extraEnvironment = {});
-
-// A fresh folder under the system's temporary folder, removed with its
-// contents at destruction.
-class TempFolder {
-  public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    std::string Path(const std::string& name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
-};
-
-std::string ReadBytes(const std::string& path);
-void WriteBytes(const std::string& path, const std::string& bytes);
 
 }  // namespace kelvane::testing
 

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# kelvane-ocr.exe under Wine, as a user runs it.
+#
+#   tests/tools/ocr_windows.sh WINE_RUNNER KELVANE_OCR_EXE
+#
+# 1. Every case of tests/data/held_pictures.txt, which the Linux tool tests
+#    run too: the same bytes on standard output once CR LF is LF, exit 0.
+# 2. encipher and decipher through file names Windows holds only in wide form,
+#    the password from the environment; the deciphered dictionary is the
+#    original and the enciphered one reads the same text.
+# 3. mkdict, not in a build without FreeType: one error line, exit 2.
+set -uo pipefail
+
+runner=$1
+ocr=$2
+data=$(cd "$(dirname "$0")/../data" && pwd)
+# Wine reads the command line in the locale's character set.
+export LC_ALL=C.UTF-8
+unset KELVANE_DICTIONARY_PASSWORD
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# run ARGS...: sets $out and $err (CR LF made LF) and $code.
+run() {
+  "$runner" "$ocr" "$@" >"$work/out" 2>"$work/err"
+  code=$?
+  out=$(tr -d '\r' <"$work/out"; echo x)
+  out=${out%x}
+  err=$(tr -d '\r' <"$work/err")
+}
+
+cases=0
+while IFS= read -r line; do
+  case $line in '' | '#'*) continue ;; esac
+  arguments=${line%% => *}
+  expected="${line#* => }"$'\n'
+  read -r -a args <<<"${arguments//\{data\}/$data}"
+  run "${args[@]}"
+  cases=$((cases + 1))
+  if [ "$code" -ne 0 ] || [ "$out" != "$expected" ]; then
+    fail "$arguments: exit $code, printed '$out' (wanted '${expected%$'\n'}'); $err"
+  fi
+done <"$data/held_pictures.txt"
+[ "$cases" -gt 0 ] || fail "no case read from held_pictures.txt"
+
+folder="$work/字典"
+mkdir -p "$folder"
+cp "$data/sample_16px.txt" "$folder/明文.txt"
+export KELVANE_DICTIONARY_PASSWORD='口令-Secret'
+run encipher "$folder/明文.txt" "$folder/密文.txt"
+[ "$code" -eq 0 ] || fail "encipher: exit $code; $err"
+run decipher "$folder/密文.txt" "$folder/还原.txt"
+[ "$code" -eq 0 ] || fail "decipher: exit $code; $err"
+cmp -s "$data/sample_16px.txt" "$folder/还原.txt" || fail "decipher did not give the original back"
+cmp -s "$data/sample_16px.txt" "$folder/密文.txt" && fail "encipher left the dictionary plain"
+run recognize --dict "$folder/密文.txt" --colour '#123' --similarity 0.95 "$data/recipe_region.png"
+[ "$code" -eq 0 ] && [ "$out" = $'暴风之剑\n' ] ||
+  fail "recognize with the enciphered dictionary: exit $code, printed '$out'; $err"
+unset KELVANE_DICTIONARY_PASSWORD
+
+run mkdict --font "$data/sample_16px.txt" --pixel-size 16 --chars 'a' -o "$work/d.txt"
+lines=$(printf '%s\n' "$err" | grep -c .)
+if [ "$code" -ne 2 ] || [ "$lines" -ne 1 ] || [[ $err != *"mkdict is not in this build"* ]]; then
+  fail "mkdict: exit $code, error '$err'"
+fi
+[ -e "$work/d.txt" ] && fail "mkdict wrote a file"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "ok: $cases held-picture cases, cipher round trip, mkdict message"
