@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with AddressSanitizer and
-# UBSan, and runs every test through CTest. The tests start and stop the
-# servers they need (Xvfb, MariaDB) themselves as CTest fixtures.
+# UBSan, and runs every test through CTest; then cross-builds the Windows
+# programs and tests with mingw-w64 and runs those under Wine. The tests start
+# and stop the servers they need (Xvfb, MariaDB) themselves as CTest fixtures.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -24,3 +25,10 @@ cmake --build build/test --parallel "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build/test --output-on-failure --parallel "$jobs" --timeout 600
+
+# The Windows build (preset windows-cross): its tests run under Wine in the
+# prefix var/wine, made on first use; the window tests of the Win32 backend
+# bring their own Xvfb as a fixture, as the Linux window tests do.
+cmake --preset windows-cross >/dev/null
+cmake --build --preset windows-cross --parallel "$jobs"
+ctest --preset windows-cross --parallel "$jobs" --timeout 600

@@ -25,6 +25,10 @@ packages=(
   libtesseract-dev tesseract-ocr-chi-sim
   # fonts the practice shop and the sample dictionary are drawn with
   fonts-wqy-microhei fonts-wqy-zenhei
+  # the Windows build: mingw-w64 cross compiler, zlib for it, GoogleTest's
+  # sources to build for it, and Wine to run its programs and tests
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest
+  wine64 wine fonts-wine
 )
 
 missing=()
