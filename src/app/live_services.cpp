@@ -18,7 +18,7 @@ LiveServices::LiveServices(std::filesystem::path runDirectory)
     : runDirectory_(std::move(runDirectory)), settings_(store::LoadSettings(runDirectory_)) {
     for (const std::string& problem : settings_.problems)
         std::fprintf(stderr, "kelvane: %s\n", problem.c_str());
-    platform::Services services = x11_.services();
+    platform::Services services = native_->services();
     services.messages = &messages_;
     screenKit_ = std::make_unique<engine::ScreenKit>(services);
     if (services.keys)

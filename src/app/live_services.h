@@ -13,7 +13,7 @@
 #include "app/sound_player.h"
 #include "engine/screen_kit.h"
 #include "hotkeys/hotkey_table.h"
-#include "platform/x11/x11_platform.h"
+#include "platform/native.h"
 #include "store/startup_duties.h"
 #include "store/store_settings.h"
 
@@ -66,7 +66,8 @@ class LiveServices : public AppServices, private store::DutyWindows {
     store::RemoteStore storeConnection_;
     QtMessageService messages_;
     SoundPlayer sounds_;
-    platform::x11::X11Platform x11_;
+    // The window system the program runs on (X11 or Win32).
+    std::unique_ptr<platform::NativePlatform> native_ = platform::OpenNativePlatform();
     std::unique_ptr<engine::ScreenKit> screenKit_;
     QtPollTimer pollTimer_;
     std::unique_ptr<hotkeys::HotkeyTable> hotkeyTable_;
