@@ -1,6 +1,8 @@
-// winsock2.h before windows.h, as iphlpapi.h needs it.
+// winsock2.h before windows.h, and both before iphlpapi.h, which needs them.
 #include <winsock2.h>
+
 #include <windows.h>
+
 #include <iphlpapi.h>
 
 #include <gtest/gtest.h>
@@ -14,15 +16,18 @@
 namespace kelvane::testing {
 namespace {
 
+// Adapters of IPv4, IPv6 or neither.
+constexpr ULONG kEveryFamily = 0;
+
 // The first adapter with a six-byte hardware address that is not loopback,
 // as the system's other adapter list (GetAdaptersAddresses) has it.
 std::string FirstAddressOfTheOtherList() {
     ULONG size = 0;
-    GetAdaptersAddresses(AF_UNSPEC, 0, nullptr, nullptr, &size);
+    GetAdaptersAddresses(kEveryFamily, 0, nullptr, nullptr, &size);
     std::vector<unsigned char> buffer(size + 1024);
     size = static_cast<ULONG>(buffer.size());
     auto* list = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data());
-    if (GetAdaptersAddresses(AF_UNSPEC, 0, nullptr, list, &size) != ERROR_SUCCESS) return {};
+    if (GetAdaptersAddresses(kEveryFamily, 0, nullptr, list, &size) != ERROR_SUCCESS) return {};
     for (const IP_ADAPTER_ADDRESSES* entry = list; entry != nullptr; entry = entry->Next) {
         if (entry->IfType == IF_TYPE_SOFTWARE_LOOPBACK || entry->PhysicalAddressLength != 6) {
             continue;

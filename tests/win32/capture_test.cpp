@@ -103,8 +103,7 @@ TEST_F(Win32Capture, WindowQueriesFollowTheWindowsState) {
     EXPECT_EQ(screen.TopLevelAncestor(childHandle), handle);
     EXPECT_EQ(screen.TopLevelAncestor(handle), handle);
     EXPECT_EQ(screen.ClientSize(childHandle), (platform::Size{50, 20}));
-    EXPECT_EQ(screen.ClientToScreen(childHandle, {1, 2}),
-              screen.ClientToScreen(handle, {31, 42}));
+    EXPECT_EQ(screen.ClientToScreen(childHandle, {1, 2}), screen.ClientToScreen(handle, {31, 42}));
 
     // Answers while its thread handles messages, not while it is stuck.
     EXPECT_TRUE(screen.PingWindow(handle, 1000));

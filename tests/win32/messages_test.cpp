@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -67,8 +68,8 @@ TEST(Win32Messages, TheBoxShowsGbkTextAndHoldsTheThreadsWindowsUntilClosed) {
     std::atomic<bool> returned{false};
     std::atomic<bool> enabledAfter{false};
     std::thread shower([&] {
-        HWND window = CreateWindowExW(0, L"STATIC", L"owned", WS_POPUP | WS_VISIBLE, 10, 10, 60,
-                                      40, nullptr, nullptr, nullptr, nullptr);
+        HWND window = CreateWindowExW(0, L"STATIC", L"owned", WS_POPUP | WS_VISIBLE, 10, 10, 60, 40,
+                                      nullptr, nullptr, nullptr, nullptr);
         owned = window;
         platform::win32::Win32Messages().ShowInformation(caption, text);
         returned = true;

@@ -53,7 +53,8 @@ void OverlayOverPattern(int x, int y, std::uint8_t bgr[3]) {
 // Starts xdotool on the test's X display (Wine starts Unix programs too,
 // but gives no handle to wait on: the tests wait for what it does).
 bool Xdotool(const std::string& arguments) {
-    std::wstring command = L"Z:\\usr\\bin\\xdotool " + std::wstring(arguments.begin(), arguments.end());
+    std::wstring command =
+        L"Z:\\usr\\bin\\xdotool " + std::wstring(arguments.begin(), arguments.end());
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};

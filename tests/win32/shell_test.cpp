@@ -6,7 +6,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "platform/win32/win32_overlay_shell.h"
@@ -76,8 +75,8 @@ class HttpHandler {
         }
         previous_.assign(previous);
         previousType_ = type;
-        const std::wstring command = L"C:\\windows\\system32\\cmd.exe /c echo %1>\"" +
-                                     record.wstring() + L"\"";
+        const std::wstring command =
+            L"C:\\windows\\system32\\cmd.exe /c echo %1>\"" + record.wstring() + L"\"";
         replaced_ = Set(command, REG_SZ);
     }
     ~HttpHandler() {
@@ -118,7 +117,8 @@ TEST(Win32Shell, AWebLinkReachesTheDesktopsHandlerWhole) {
         std::getline(file, written);
     }
     std::filesystem::remove(record);
-    while (!written.empty() && (written.back() == '\r' || written.back() == ' ')) written.pop_back();
+    while (!written.empty() && (written.back() == '\r' || written.back() == ' '))
+        written.pop_back();
     EXPECT_EQ(written, "http://example.com/kelvane/download?edition=3.3");
 }
 

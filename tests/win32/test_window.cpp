@@ -53,8 +53,7 @@ struct TestWindow::State {
             FillRect(dc, &all, brush);
             DeleteObject(brush);
             HBRUSH key = CreateSolidBrush(AsColorRef(kMagenta));
-            RECT hole{setup.holeOrigin.x, setup.holeOrigin.y,
-                      setup.holeOrigin.x + setup.hole.width,
+            RECT hole{setup.holeOrigin.x, setup.holeOrigin.y, setup.holeOrigin.x + setup.hole.width,
                       setup.holeOrigin.y + setup.hole.height};
             FillRect(dc, &hole, key);
             DeleteObject(key);
@@ -99,14 +98,14 @@ struct TestWindow::State {
                 if (work) {
                     work();
                 } else {
-                    state->Record({WindowEvent::kLeftDown, GET_X_LPARAM(lParam),
-                                   GET_Y_LPARAM(lParam)});
+                    state->Record(
+                        {WindowEvent::kLeftDown, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
                 }
                 return 0;
             }
             case WM_LBUTTONDBLCLK:
-                state->Record({WindowEvent::kLeftDoubleClick, GET_X_LPARAM(lParam),
-                               GET_Y_LPARAM(lParam)});
+                state->Record(
+                    {WindowEvent::kLeftDoubleClick, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
                 return 0;
             case WM_KEYDOWN: {
                 WindowEvent event;
@@ -154,10 +153,10 @@ struct TestWindow::State {
             windowClass.lpszClassName = kClassName;
             RegisterClassExW(&windowClass);
         });
-        HWND handle = CreateWindowExW(0, kClassName, L"kelvane test window", WS_POPUP,
-                                      setup.position.x, setup.position.y, setup.client.width,
-                                      setup.client.height, nullptr, nullptr,
-                                      GetModuleHandleW(nullptr), this);
+        HWND handle =
+            CreateWindowExW(0, kClassName, L"kelvane test window", WS_POPUP, setup.position.x,
+                            setup.position.y, setup.client.width, setup.client.height, nullptr,
+                            nullptr, GetModuleHandleW(nullptr), this);
         {
             std::lock_guard lock(mutex);
             window = handle;
@@ -222,8 +221,7 @@ int TestWindow::threadId() const {
 }
 
 void TestWindow::RunOnThread(const std::function<void()>& work) {
-    SendMessageW(reinterpret_cast<HWND>(handle()), kRunWork, 0,
-                 reinterpret_cast<LPARAM>(&work));
+    SendMessageW(reinterpret_cast<HWND>(handle()), kRunWork, 0, reinterpret_cast<LPARAM>(&work));
 }
 
 void TestWindow::OnLeftDown(std::function<void()> work) {

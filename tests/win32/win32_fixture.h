@@ -49,15 +49,15 @@ inline ::testing::AssertionResult ScreenShows(platform::Screen& screen, platform
         ::testing::AssertionResult result = ::testing::AssertionSuccess();
         for (int y = 0; y < size.height && result; ++y) {
             for (int x = 0; x < size.width; ++x) {
-                const std::uint8_t* got = bgr.data() + (static_cast<std::size_t>(y) * size.width + x) * 3;
+                const std::uint8_t* got =
+                    bgr.data() + (static_cast<std::size_t>(y) * size.width + x) * 3;
                 std::uint8_t want[3];
                 expected(origin.x + x, origin.y + y, want);
                 if (got[0] != want[0] || got[1] != want[1] || got[2] != want[2]) {
                     result = ::testing::AssertionFailure()
-                             << "screen pixel (" << origin.x + x << ", " << origin.y + y
-                             << ") is " << int(got[0]) << "," << int(got[1]) << "," << int(got[2])
-                             << ", not " << int(want[0]) << "," << int(want[1]) << ","
-                             << int(want[2]);
+                             << "screen pixel (" << origin.x + x << ", " << origin.y + y << ") is "
+                             << int(got[0]) << "," << int(got[1]) << "," << int(got[2]) << ", not "
+                             << int(want[0]) << "," << int(want[1]) << "," << int(want[2]);
                     break;
                 }
             }

@@ -1,6 +1,8 @@
 #include "platform/win32/win32_overlay_shell.h"
 
+// windows.h first: the others build on it.
 #include <windows.h>
+
 #include <mmsystem.h>
 #include <shellapi.h>
 
