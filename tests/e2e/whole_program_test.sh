@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # kelvane started as a user starts it, against its own store on a throwaway
-# X server: the usage registry, the exit button's offline mark and exit
+# X server: the usage registry, the online count the overlay shows (read off
+# a screenshot with kelvane-ocr), the exit button's offline mark and exit
 # code, a newer edition in the database, and a store that cannot be reached.
 #
-#   whole_program_test.sh KELVANE STORE_DIR XVFB_STATE
+#   whole_program_test.sh KELVANE STORE_DIR XVFB_STATE KELVANE_OCR
 set -euo pipefail
 program=$1
 store=$2
 state=$3
+ocr=$4
 root=$(cd "$(dirname "$0")/../.." && pwd)
 DISPLAY=$(sed -n 's/^display=//p' "$state")
 export DISPLAY
@@ -36,6 +38,53 @@ mkdir -p "$run"
 cp "$program" "$run/kelvane"
 cp -r "$root/sample/hero" "$root/sample/equipment" "$root/sample/lib" "$run/"
 install -m 600 "$store/client.ini" "$run/kelvane.ini"
+
+# The overlay's labels are drawn in the desktop's sans-serif font. For the
+# screenshot to be read with a dictionary made by mkdict, the program sees a
+# font configuration that makes that font WenQuanYi Zen Hei, drawn without
+# anti-aliasing and with full hinting, as mkdict renders glyphs. The label
+# font is 9 pt, 12 px on the virtual display.
+cat >"$work/fonts.conf" <<'FONTS'
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
+<fontconfig>
+  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
+  <alias binding="strong">
+    <family>sans-serif</family>
+    <prefer><family>WenQuanYi Zen Hei</family></prefer>
+  </alias>
+  <match target="font">
+    <edit name="antialias" mode="assign"><bool>false</bool></edit>
+    <edit name="hinting" mode="assign"><bool>true</bool></edit>
+    <edit name="hintstyle" mode="assign"><const>hintfull</const></edit>
+    <edit name="autohint" mode="assign"><bool>false</bool></edit>
+    <edit name="embeddedbitmap" mode="assign"><bool>true</bool></edit>
+  </match>
+</fontconfig>
+FONTS
+export FONTCONFIG_FILE=$work/fonts.conf
+"$ocr" mkdict --font /usr/share/fonts/truetype/wqy/wqy-zenhei.ttc --pixel-size 12 \
+  --chars "当前在线：人0123456789" -o "$work/label.txt"
+
+# What the online label (标签14, x 497..607 of the top bar) shows on the
+# screen: a screenshot read with exact matching. Waits up to 10 s for
+# EXPECTED; the last reading otherwise, and the screenshot is kept.
+read_online_label() {  # read_online_label EXPECTED
+  local reading=""
+  for _ in $(seq 20); do
+    xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$work/screen.png"
+    reading=$("$ocr" recognize --dict "$work/label.txt" --colour '#128' \
+      --rect 497,0,607,24 "$work/screen.png" 2>&1 | head -n 1 || true)
+    [ "$reading" = "$1" ] && break
+    sleep 0.5
+  done
+  if [ "$reading" != "$1" ]; then
+    mkdir -p "$kept" && cp "$work/screen.png" "$kept/online_label.png"
+    echo "screenshot kept: $kept/online_label.png" >&2
+  fi
+  printf '%s' "$reading"
+}
+kept=${TMPDIR:-/tmp}/kelvane-whole-program
 
 # The first adapter in the system's order (by interface index) that is not
 # loopback and has a six-byte address, as the program names machines.
@@ -92,6 +141,7 @@ check "the row names this machine" "$expected_mac" "$(sql 'SELECT MAC FROM yongh
 check "its digest" "$(printf '%s' "$expected_mac" | md5sum | cut -c1-32)" "$(sql 'SELECT MD5 FROM yonghu')"
 check "online" 1 "$(sql 'SELECT on1 FROM yonghu')"
 check "today's date" "$(date +%Y%m%d)" "$(sql 'SELECT sj FROM yonghu')"
+check "the overlay shows one user online" "当前在线：1人" "$(read_online_label "当前在线：1人")"
 
 # The exit button marks the machine offline and ends with 0 after ~4.5 s.
 clicked=$(date +%s%3N)
