@@ -3,8 +3,8 @@
 # store), its idle CPU over 60 s with its timers running, and its resident
 # memory, on a throwaway Xvfb with openbox.
 #   bench/parts/app.sh BUILD_DIR      (a Release build folder)
-# Prints "figure app_startup_ms N", "figure app_idle_cpu_percent N",
-# "figure app_rss_mb N".
+# Prints "figure app_startup_ms N ms", "figure app_idle_cpu_percent N %",
+# "figure app_rss_mb N MB".
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 . "$root/bench/parts/overlay.sh"
@@ -17,7 +17,8 @@ work=$(mktemp -d)
 state=$work/xvfb/state
 pid=
 cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  # The overlay ends on the signal (status 143), which is not a failure.
+  if [ -n "$pid" ]; then stop_process "$pid"; fi
   "$root/scripts/xvfb.sh" stop "$state" || true
   rm -rf "$work"
 }
@@ -34,7 +35,7 @@ DISPLAY=$("$root/scripts/xvfb.sh" start "$state")
 "$run/kelvane" >/dev/null 2>&1 &
 pid=$!
 wait_for_overlay "$pid" || true
-kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true
+stop_process "$pid"
 pid=
 
 log=$work/kelvane.log
@@ -48,8 +49,8 @@ for _ in $(seq 200); do
   sleep 0.05
 done
 [ -n "$frame_ms" ] || { echo "app.sh: the overlay drew no frame" >&2; cat "$log" >&2; exit 1; }
-echo "figure app_startup_ms $((frame_ms - start_ms))"
+echo "figure app_startup_ms $((frame_ms - start_ms)) ms"
 
 sleep 2
-echo "figure app_idle_cpu_percent $(cpu_percent "$pid" "$idle_seconds")"
-awk '/^VmRSS:/ { printf "figure app_rss_mb %.1f\n", $2 / 1024 }' "/proc/$pid/status"
+echo "figure app_idle_cpu_percent $(cpu_percent "$pid" "$idle_seconds") %"
+awk '/^VmRSS:/ { printf "figure app_rss_mb %.1f MB\n", $2 / 1024 }' "/proc/$pid/status"

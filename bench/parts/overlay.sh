@@ -7,7 +7,9 @@ wait_for_overlay() {
   for _ in $(seq 100); do
     kill -0 "$pid" 2>/dev/null || return 1
     if box=$(xdotool search --onlyvisible --name '^信息：$' 2>/dev/null | head -n 1) && [ -n "$box" ]; then
-      xdotool windowactivate --sync "$box" key Return 2>/dev/null || true
+      # --sync waits for the window manager; a box that is gone meanwhile
+      # would make it wait for good.
+      timeout 5 xdotool windowactivate --sync "$box" key Return 2>/dev/null || true
     fi
     xdotool search --onlyvisible --name '^Kelvane$' >/dev/null 2>&1 && return 0
     sleep 0.2
@@ -24,4 +26,18 @@ cpu_percent() {
   after=$(awk '{print $14 + $15}' "/proc/$pid/stat")
   awk -v a="$after" -v b="$before" -v t="$ticks" -v s="$seconds" \
     'BEGIN { printf "%.2f", (a - b) / t / s * 100 }'
+}
+
+# Ends process PID: TERM, then KILL after 5 s, and reaps it. The practice
+# shop stops on TERM only once its poll wakes, and a wait without a bound
+# would hang the run if it never does.
+stop_process() {
+  local pid=$1
+  kill "$pid" 2>/dev/null || return 0
+  for _ in $(seq 50); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -9 "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
 }
