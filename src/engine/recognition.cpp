@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -295,8 +296,12 @@ class Scanner {
             }
             LoadWindowColumns(x, W);
             const bool claimFree = !MayBeClaimed(x, W, y, group.height);
+            // The window's rows are read when a candidate first needs them.
+            windowUsable_ = claimFree && W <= 64;
             windowLoaded_ = false;
-            if (claimFree && W <= 64) LoadWindow(x, y, group.height);
+            windowX_ = x;
+            windowY_ = y;
+            windowRows_ = group.height;
             const PositionResult result = exact_ ? MatchExact(first, last, x, y, claimFree)
                                                  : MatchFuzzy(first, last, x, y, claimFree);
             if (result.chosen >= 0) Place(group, result.chosen, x, y);
@@ -313,6 +318,7 @@ class Scanner {
     // Whether any cell of columns [left, left + width) in rows [y, y + rows)
     // may be claimed; false lets a comparison skip the claim checks.
     bool MayBeClaimed(int left, int width, int y, int rows) const {
+        if (y > lastClaimedRow_ || y + rows <= firstClaimedRow_) return false;
         for (int r = y; r < y + rows; ++r) {
             if (claimedFrom_[r] < left + width && claimedTo_[r] >= left) return true;
         }
@@ -351,12 +357,15 @@ class Scanner {
         return bound > limit;
     }
 
-    // The rows of the window at (x, y), at most 64 columns, for the
-    // comparisons that need no claim checks.
-    void LoadWindow(int x, int y, int rows) {
-        window_.resize(rows);
-        for (int r = 0; r < rows; ++r) window_[r] = MaskBits(x, y + r);
-        windowLoaded_ = true;
+    // The rows of the window at the position being compared, at most 64
+    // columns, for the comparisons that need no claim checks; read once.
+    const std::uint64_t* Window() const {
+        if (!windowLoaded_) {
+            window_.resize(windowRows_);
+            for (int r = 0; r < windowRows_; ++r) window_[r] = MaskBits(windowX_, windowY_ + r);
+            windowLoaded_ = true;
+        }
+        return window_.data();
     }
 
     // Mismatches of row r of entry e against the loaded window.
@@ -389,12 +398,13 @@ class Scanner {
             const GlyphEntry& e = entries_[i];
             const int left = x + e.leftPad;
             bool failed = false;
-            if (claimFree && windowLoaded_ && e.bitmapHeight == e.outerHeight &&
+            if (claimFree && windowUsable_ && e.bitmapHeight == e.outerHeight &&
                 StripBoundAbove(i, 0)) {
                 failed = true;
-            } else if (claimFree && windowLoaded_) {
+            } else if (claimFree && windowUsable_) {
+                const std::uint64_t* window = Window();
                 for (const std::uint16_t r : e.rowOrder) {
-                    if (WindowRowMismatches(e, r, window_[r]) != 0) {
+                    if (WindowRowMismatches(e, r, window[r]) != 0) {
                         failed = true;
                         break;
                     }
@@ -438,15 +448,16 @@ class Scanner {
         const int allowance = tolerances_[i].mismatchAllowance;
         const int left = x + e.leftPad;
         int mismatches = 0;
-        if (claimFree && windowLoaded_) {
+        if (claimFree && windowUsable_) {
             // Without claims, neither the order of the rows nor stopping
             // after a row instead of a cell changes the outcome, and a
             // candidate whose strip bound exceeds its allowance fails anyway.
             if (e.bitmapHeight == e.outerHeight && StripBoundAbove(i, allowance)) {
                 return allowance + 1;
             }
+            const std::uint64_t* window = Window();
             for (const std::uint16_t r : e.rowOrder) {
-                mismatches += WindowRowMismatches(e, r, window_[r]);
+                mismatches += WindowRowMismatches(e, r, window[r]);
                 if (mismatches > allowance) return mismatches;
             }
             return mismatches;
@@ -510,6 +521,8 @@ class Scanner {
             claimedFrom_[r] = std::min(claimedFrom_[r], x);
             claimedTo_[r] = std::max(claimedTo_[r], x + group.width - 1);
         }
+        firstClaimedRow_ = std::min(firstClaimedRow_, y);
+        lastClaimedRow_ = std::max(lastClaimedRow_, y + group.height - 1);
         placements_.push_back({y, x, entry});
     }
 
@@ -525,8 +538,14 @@ class Scanner {
     const int w_;
     const int h_;
     const bool exact_;
-    std::vector<std::uint64_t> window_;
-    bool windowLoaded_ = false;
+    mutable std::vector<std::uint64_t> window_;  // Window()
+    mutable bool windowLoaded_ = false;
+    bool windowUsable_ = false;
+    int windowX_ = 0;
+    int windowY_ = 0;
+    int windowRows_ = 0;
+    int firstClaimedRow_ = INT_MAX;  // rows with claimed cells lie in [first, last]
+    int lastClaimedRow_ = -1;
     std::size_t rowWords_ = 0;
     std::vector<std::uint64_t> maskBits_;  // the mask, rowWords_ words per row
     std::vector<std::uint8_t> claim_;      // ClaimMap
