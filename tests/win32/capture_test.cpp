@@ -122,7 +122,6 @@ TEST_F(Win32Capture, WindowQueriesFollowTheWindowsState) {
     EXPECT_EQ(kit->GrabWindowPicture(handle, x1, y1, x2, y2, out), engine::kCaptureOk);
     window->RunOnThread([&] { ShowWindow(reinterpret_cast<HWND>(handle), SW_MINIMIZE); });
     EXPECT_TRUE(screen.IsMinimized(handle));
-    EXPECT_TRUE(screen.IsMinimized(childHandle) || screen.IsMinimized(handle));
     EXPECT_EQ(kit->GrabWindowPicture(handle, x1, y1, x2, y2, out), engine::kCaptureMinimized);
     window->RunOnThread([&] { ShowWindow(reinterpret_cast<HWND>(handle), SW_RESTORE); });
     EXPECT_FALSE(screen.IsMinimized(handle));
