@@ -183,6 +183,15 @@ int main(int argc, char** argv) {
     action.sa_handler = OnStopSignal;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // The stop signals wait, blocked, until the loop sleeps in ppoll, which
+    // lets them in: one that came while the shop was drawing would otherwise
+    // be handled before a poll without end and never seen.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    sigset_t sleepMask;
+    sigprocmask(SIG_BLOCK, &stopSignals, &sleepMask);
 
     Shop shop(*window, *font, options.seed);
     shop.state.roster = std::move(roster);
@@ -197,7 +206,7 @@ int main(int argc, char** argv) {
         if (!shop.Handle(window->TakeEvents())) break;
         if (window->EventsQueued()) continue;
         pollfd descriptors[2] = {{window->ConnectionFd(), POLLIN, 0}, {0, POLLIN, 0}};
-        const int ready = poll(descriptors, inputOpen ? 2 : 1, -1);
+        const int ready = ppoll(descriptors, inputOpen ? 2 : 1, nullptr, &sleepMask);
         if (ready < 0) {
             if (errno == EINTR) continue;
             return Fail("waiting for events failed");
