@@ -7,6 +7,7 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <bit>
 #include <chrono>
 #include <cstring>
 
@@ -49,14 +50,30 @@ int MaskShift(unsigned long mask) {
 void ToBgr(XImage* image, int width, int height, std::vector<std::uint8_t>& bgr) {
     bgr.resize(static_cast<std::size_t>(width) * height * 3);
     std::uint8_t* out = bgr.data();
-    const bool common = image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
+    // Blue, green, red, pad in memory, read as words on a little-endian host.
+    const bool common = std::endian::native == std::endian::little &&
+                        image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
                         image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 &&
                         image->blue_mask == 0xFF;
     if (common) {
         for (int y = 0; y < height; ++y) {
             const auto* in =
                 reinterpret_cast<const std::uint8_t*>(image->data + y * image->bytes_per_line);
-            for (int x = 0; x < width; ++x) {
+            // Four pixels (16 bytes in) become three words (12 bytes out).
+            int x = 0;
+            for (; x + 4 <= width; x += 4) {
+                std::uint32_t p[4];
+                std::memcpy(p, in, sizeof p);
+                const std::uint32_t words[3] = {
+                    (p[0] & 0xFFFFFFu) | (p[1] << 24),
+                    ((p[1] >> 8) & 0xFFFFu) | (p[2] << 16),
+                    ((p[2] >> 16) & 0xFFu) | (p[3] << 8),
+                };
+                std::memcpy(out, words, sizeof words);
+                out += 12;
+                in += 16;
+            }
+            for (; x < width; ++x) {
                 out[0] = in[0];
                 out[1] = in[1];
                 out[2] = in[2];
