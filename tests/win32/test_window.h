@@ -12,20 +12,9 @@
 #include <vector>
 
 #include "platform/types.h"
+#include "support/test_pattern.h"
 
 namespace kelvane::testing {
-
-// The pattern's colour at client (x, y): blue, green, red. It changes along
-// both axes, so a picture turned upside down or shifted does not match.
-inline std::uint8_t PatternBlue(int x, int y) {
-    return static_cast<std::uint8_t>(x * 3 + y);
-}
-inline std::uint8_t PatternGreen(int, int y) {
-    return static_cast<std::uint8_t>(y * 5);
-}
-inline std::uint8_t PatternRed(int x, int y) {
-    return static_cast<std::uint8_t>(x + y * 7);
-}
 
 // 0xRRGGBB.
 inline constexpr std::uint32_t kMagenta = 0xFF00FF;

@@ -11,24 +11,6 @@ using platform::x11::CaptureMethod;
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 
-// Every pixel of `picture` is the pattern's, starting at client (x1, y1).
-::testing::AssertionResult ShowsPattern(const CaptureBuffer& picture, int x1, int y1) {
-    for (int y = 0; y < picture.height; ++y) {
-        for (int x = 0; x < picture.width; ++x) {
-            const std::uint8_t* p = picture.Pixel(x, y);
-            const int cx = x1 + x;
-            const int cy = y1 + y;
-            if (p[0] != PatternBlue(cx, cy) || p[1] != PatternGreen(cx, cy) ||
-                p[2] != PatternRed(cx, cy)) {
-                return ::testing::AssertionFailure()
-                       << "pixel (" << cx << ", " << cy << ") is " << int(p[0]) << "," << int(p[1])
-                       << "," << int(p[2]);
-            }
-        }
-    }
-    return ::testing::AssertionSuccess();
-}
-
 using X11Capture = X11Engine;
 
 TEST_F(X11Capture, BothCopyMethodsGiveTheWindowsExactPixels) {

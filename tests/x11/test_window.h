@@ -10,19 +10,9 @@
 #include <vector>
 
 #include "platform/types.h"
+#include "support/test_pattern.h"
 
 namespace kelvane::testing {
-
-// The pattern's colour at client (x, y): blue, green, red.
-inline std::uint8_t PatternBlue(int x, int y) {
-    return static_cast<std::uint8_t>(x * 3 + y);
-}
-inline std::uint8_t PatternGreen(int, int y) {
-    return static_cast<std::uint8_t>(y * 5);
-}
-inline std::uint8_t PatternRed(int x, int y) {
-    return static_cast<std::uint8_t>(x + y * 7);
-}
 
 struct Click {
     int button = 0;
