@@ -33,8 +33,8 @@ inline ::testing::AssertionResult ShowsPattern(const engine::CaptureBuffer& pict
             if (p[0] != PatternBlue(cx, cy) || p[1] != PatternGreen(cx, cy) ||
                 p[2] != PatternRed(cx, cy)) {
                 return ::testing::AssertionFailure()
-                       << "pixel (" << cx << ", " << cy << ") is " << int(p[0]) << ","
-                       << int(p[1]) << "," << int(p[2]);
+                       << "pixel (" << cx << ", " << cy << ") is " << int(p[0]) << "," << int(p[1])
+                       << "," << int(p[2]);
             }
         }
     }
