@@ -10,6 +10,16 @@
 # line ends; the exit code is the program's.
 set -euo pipefail
 
+# Wine's background processes (wineserver, services.exe and the rest) outlive
+# the program and keep open every descriptor they inherit. A caller that reads
+# a pipe passed as descriptor 3 or above until its end (CMake's test discovery
+# does) would wait for them for good, so only standard input, output and error
+# go on; 255 is the one bash reads this script from.
+for fd in /proc/$$/fd/*; do
+  fd=${fd##*/}
+  if [ "$fd" -gt 2 ] && [ "$fd" -ne 255 ]; then eval "exec $fd>&-" 2>/dev/null || true; fi
+done
+
 root=$(cd "$(dirname "$0")/.." && pwd)
 export WINEPREFIX=${KELVANE_WINEPREFIX:-$root/var/wine}
 export WINEDEBUG=${WINEDEBUG:--all}
@@ -51,6 +61,14 @@ fi
 flock -u 9
 exec 9>&-
 
-# A persistent server keeps later starts fast; its output goes nowhere.
-"$wineserver" -p 30 </dev/null >/dev/null 2>&1 || true
+# A persistent server keeps later starts fast; its output goes nowhere. When
+# no server runs yet, wineboot starts the system processes (services.exe,
+# winedevice.exe) too, with their output going nowhere: started by the
+# program itself, they would inherit its standard output and error, outlive
+# it, and keep a reader of its output waiting for the end of the pipe.
+socket=/tmp/.wine-$(id -u)/$(printf 'server-%x-%x' $(stat -c '%d %i' "$WINEPREFIX"))/socket
+if [ ! -S "$socket" ]; then
+  "$wineserver" -p 30 </dev/null >/dev/null 2>&1 || true
+  "$wine" wineboot </dev/null >/dev/null 2>&1 || true
+fi
 exec "$wine" "$@"
