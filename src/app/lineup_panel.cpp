@@ -8,6 +8,7 @@
 
 #include "app/overlay_window.h"
 #include "app/qt_messages.h"
+#include "platform/files.h"
 #include "text/gbk.h"
 
 namespace kelvane::app {
@@ -53,7 +54,7 @@ LineupPanel::LineupPanel(OverlayWindow& overlay, const AppState& state, AppServi
 void LineupPanel::SetPicture(QLabel* box, const std::filesystem::path& file) {
     if (!box) return;
     QPixmap picture;
-    if (file.empty() || !picture.load(QString::fromStdString(file.string()))) {
+    if (file.empty() || !picture.load(QString::fromStdString(platform::PathToUtf8(file)))) {
         box->clear();
     } else {
         box->setPixmap(picture);

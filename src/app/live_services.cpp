@@ -5,6 +5,7 @@
 #include "app/link_opener.h"
 #include "app/overlay_window.h"
 #include "lineup/store_lineups.h"
+#include "platform/files.h"
 #include "text/gbk.h"
 
 namespace kelvane::app {
@@ -58,7 +59,7 @@ void LiveServices::Bind(platform::WindowHandle window) {
 
 void LiveServices::SetDictionary(const std::filesystem::path& file) {
     std::string gbkPath;
-    if (!text::Utf8ToGbk(file.string(), gbkPath)) return;
+    if (!text::Utf8ToGbk(platform::PathToUtf8(file), gbkPath)) return;
     screenKit_->SetDictionary(0, gbkPath, settings_.dictionaryPassword);
 }
 

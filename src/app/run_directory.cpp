@@ -2,12 +2,14 @@
 
 #include <system_error>
 
+#include "platform/program.h"
+
 namespace kelvane::app {
 
 std::filesystem::path RunDirectory() {
+    const std::filesystem::path exe = platform::ProgramFile();
     std::error_code error;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error || exe.empty()) return std::filesystem::current_path(error);
+    if (exe.empty()) return std::filesystem::current_path(error);
     return exe.parent_path();
 }
 

@@ -35,4 +35,8 @@ bool IsWritableFile(const std::filesystem::path& file);
 // everyone, to all users or to guests (or no list at all).
 bool ReadableByOthers(const std::filesystem::path& file);
 
+// How a user makes a file readable by its owner alone, in this system's terms,
+// for messages.
+std::string OwnerOnlyAdvice();
+
 }  // namespace kelvane::platform

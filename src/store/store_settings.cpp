@@ -55,8 +55,9 @@ Settings LoadSettings(const std::filesystem::path& iniFile, const EnvironmentLoo
         settings.problems.push_back(
             fileName +
             " can be read by other users, so its passwords are ignored; make it readable by "
-            "its owner alone (chmod 600) or set KELVANE_STORE_PASSWORD and "
-            "KELVANE_DICTIONARY_PASSWORD");
+            "its owner alone (" +
+            platform::OwnerOnlyAdvice() +
+            ") or set KELVANE_STORE_PASSWORD and KELVANE_DICTIONARY_PASSWORD");
     }
     const Source source{iniFile, environment, allowed};
 

@@ -82,4 +82,8 @@ bool ReadableByOthers(const std::filesystem::path& file) {
     return (status.st_mode & (S_IRGRP | S_IROTH)) != 0;
 }
 
+std::string OwnerOnlyAdvice() {
+    return "chmod 600";
+}
+
 }  // namespace kelvane::platform

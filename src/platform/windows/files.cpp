@@ -113,18 +113,20 @@ bool ReplaceFileContent(const std::filesystem::path& file, std::string_view cont
         AccessList list;
         if (ReadAccessList(target, list)) {
             const SECURITY_INFORMATION what =
-                DACL_SECURITY_INFORMATION | (list.isProtected ? PROTECTED_DACL_SECURITY_INFORMATION
-                                                              : UNPROTECTED_DACL_SECURITY_INFORMATION);
-            const DWORD result =
-                ::SetSecurityInfo(handle, SE_FILE_OBJECT, what, nullptr, nullptr, list.dacl, nullptr);
+                DACL_SECURITY_INFORMATION |
+                (list.isProtected ? PROTECTED_DACL_SECURITY_INFORMATION
+                                  : UNPROTECTED_DACL_SECURITY_INFORMATION);
+            const DWORD result = ::SetSecurityInfo(handle, SE_FILE_OBJECT, what, nullptr, nullptr,
+                                                   list.dacl, nullptr);
             if (result != ERROR_SUCCESS) ok = Failed(error, result);
         }
     }
     ok = ok && (WriteAll(handle, content) && ::FlushFileBuffers(handle) ? true : Failed(error));
     if (!::CloseHandle(handle) && ok) ok = Failed(error);
     if (ok && exists) {
-        const DWORD kept = oldAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                                            FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+        const DWORD kept =
+            oldAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                             FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
         if (kept != 0) ::SetFileAttributesW(temporary.c_str(), kept);
     }
     if (ok && !::MoveFileExW(temporary.c_str(), target.c_str(),
@@ -135,7 +137,9 @@ bool ReplaceFileContent(const std::filesystem::path& file, std::string_view cont
     return ok;
 }
 
-bool IsReadableFile(const std::filesystem::path& file) { return CanOpen(file, GENERIC_READ); }
+bool IsReadableFile(const std::filesystem::path& file) {
+    return CanOpen(file, GENERIC_READ);
+}
 
 bool IsWritableFile(const std::filesystem::path& file) {
     const DWORD attributes = ::GetFileAttributesW(file.c_str());
@@ -172,6 +176,10 @@ bool ReadableByOthers(const std::filesystem::path& file) {
         }
     }
     return false;
+}
+
+std::string OwnerOnlyAdvice() {
+    return "Properties, Security: remove every account but your own";
 }
 
 }  // namespace kelvane::platform

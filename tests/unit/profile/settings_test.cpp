@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "platform/files.h"
 #include "temp_folder.h"
 
 using kelvane::store::EnvironmentLookup;
@@ -74,7 +75,8 @@ TEST(LoadSettings, IgnoresPasswordsOfAFileOthersCanRead) {
         EXPECT_EQ(fileOnly.store.password, "");
         EXPECT_EQ(fileOnly.dictionaryPassword, "");
         ASSERT_FALSE(fileOnly.problems.empty());
-        EXPECT_NE(fileOnly.problems.front().find("chmod 600"), std::string::npos);
+        EXPECT_NE(fileOnly.problems.front().find(kelvane::platform::OwnerOnlyAdvice()),
+                  std::string::npos);
         ExpectNoSecretIn(fileOnly, {"FilePass1", "FileDict1234"});
 
         const Settings withEnvironment =
@@ -103,9 +105,10 @@ TEST(LoadSettings, ReportsWhatIsMissingOrMalformed) {
     // Passwords from the environment: the file's permissions play no part.
     const auto file = folder.Write("kelvane.ini", "[store]\nhost=h\nport=3307\nuser=u\n", 0644);
     for (const std::string port : {"abc", "0", "65536", "33 06", "-1", ""}) {
-        const Settings settings = LoadSettings(file, Environment({{"KELVANE_STORE_PORT", port},
-                                                                  {"KELVANE_STORE_PASSWORD", "p"},
-                                                                  {"KELVANE_DICTIONARY_PASSWORD", "d"}}));
+        const Settings settings =
+            LoadSettings(file, Environment({{"KELVANE_STORE_PORT", port},
+                                            {"KELVANE_STORE_PASSWORD", "p"},
+                                            {"KELVANE_DICTIONARY_PASSWORD", "d"}}));
         EXPECT_EQ(settings.store.port, 3306) << port;
         ASSERT_EQ(settings.problems.size(), 1u) << port;
         EXPECT_NE(settings.problems[0].find("port"), std::string::npos);
