@@ -70,8 +70,7 @@ void PackRow(const std::uint8_t* cells, int count, std::uint64_t* words) {
     for (; x + 64 <= count; x += 64) {
         std::uint64_t word = 0;
         for (int k = 0; k < 4; ++k) {
-            const __m128i v =
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + x + 16 * k));
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + x + 16 * k));
             const auto empty = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
             word |= static_cast<std::uint64_t>(~empty & 0xFFFFu) << (16 * k);
         }
@@ -97,8 +96,8 @@ void SumRow(const std::uint8_t* cells, int count, const std::uint16_t* above,
     const __m128i zero = _mm_setzero_si128();
     __m128i carry = zero;  // the sum so far, in every lane
     for (; x + 8 <= count; x += 8) {
-        __m128i v = _mm_unpacklo_epi8(
-            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cells + x)), zero);
+        __m128i v =
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cells + x)), zero);
         v = _mm_add_epi16(v, _mm_slli_si128(v, 2));
         v = _mm_add_epi16(v, _mm_slli_si128(v, 4));
         v = _mm_add_epi16(v, _mm_slli_si128(v, 8));
@@ -248,15 +247,15 @@ class Scanner {
         for (int y = 0; y < h_; ++y) {
             const std::uint64_t* row = maskBits_.data() + words * y;
             std::uint64_t* down = orDown_.data() + words * y;
-            for (std::size_t k = 0; k < words; ++k)
-                down[k] = y % H == 0 ? row[k] : row[k] | down[k - words];
+            const std::uint64_t* above = y % H == 0 ? nullptr : down - words;
+            for (std::size_t k = 0; k < words; ++k) down[k] = above ? row[k] | above[k] : row[k];
         }
         for (int y = h_ - 1; y >= 0; --y) {
             const std::uint64_t* row = maskBits_.data() + words * y;
             std::uint64_t* up = orUp_.data() + words * y;
             const bool blockEnd = y % H == H - 1 || y == h_ - 1;
-            for (std::size_t k = 0; k < words; ++k)
-                up[k] = blockEnd ? row[k] : row[k] | up[k + words];
+            const std::uint64_t* below = blockEnd ? nullptr : up + words;
+            for (std::size_t k = 0; k < words; ++k) up[k] = below ? row[k] | below[k] : row[k];
         }
     }
 
@@ -559,9 +558,9 @@ class Scanner {
     const std::uint16_t* bandBottom_ = nullptr;  // and of the row below it
     std::vector<std::uint64_t> orUp_;            // OrRowBlocks
     std::vector<std::uint64_t> orDown_;
-    const std::uint64_t* bandOrUp_ = nullptr;    // their rows for the band
+    const std::uint64_t* bandOrUp_ = nullptr;  // their rows for the band
     const std::uint64_t* bandOrDown_ = nullptr;
-    std::vector<std::uint16_t> windowColumns_;   // LoadWindowColumns
+    std::vector<std::uint16_t> windowColumns_;  // LoadWindowColumns
     std::vector<Placement> placements_;
 };
 
