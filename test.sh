@@ -29,6 +29,8 @@ ctest --test-dir build/test --output-on-failure --parallel "$jobs" --timeout 600
 # The Windows build (preset windows-cross): its tests run under Wine in the
 # prefix var/wine, made on first use; the window tests of the Win32 backend
 # bring their own Xvfb as a fixture, as the Linux window tests do.
+# Wine's background processes of the prefix end with the tests.
+trap 'scripts/wine-run.sh --stop' EXIT
 cmake --preset windows-cross >/dev/null
 cmake --build --preset windows-cross --parallel "$jobs"
 ctest --preset windows-cross --parallel "$jobs" --timeout 600

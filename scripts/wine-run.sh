@@ -2,6 +2,7 @@
 # Runs a Windows program of the cross build under Wine, in a private prefix.
 #
 #   scripts/wine-run.sh PROGRAM.exe [ARGS...]
+#   scripts/wine-run.sh --stop      ends the prefix's server and its processes
 #
 # The prefix is $KELVANE_WINEPREFIX (default: var/wine in the source tree); it
 # is made on first use (about 10 s), later runs start in under a second. When
@@ -39,6 +40,11 @@ if [ -z "$wine" ]; then
 fi
 wineserver=/usr/lib/wine/wineserver
 [ -x "$wineserver" ] || wineserver=$(command -v wineserver)
+
+if [ "${1:-}" = "--stop" ]; then
+  "$wineserver" -k </dev/null >/dev/null 2>&1 || true
+  exit 0
+fi
 
 # Every process shares one prefix: the first makes it, under a lock.
 mkdir -p "$(dirname "$WINEPREFIX")"
