@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "hotkeys/hotkey_table.h"
+#include "support/manual_timer.h"
 #include "win32/win32_fixture.h"
 
 namespace kelvane::testing {
@@ -78,16 +79,6 @@ TEST_F(Win32Input, KeyStateSeesAKeyInjectedWithSendInput) {
     EXPECT_FALSE(keys.IsKeyDown(116));
     for (int outside : {0, -1, 256, 116 + 256}) EXPECT_FALSE(keys.IsKeyDown(outside)) << outside;
 }
-
-class ManualTimer : public hotkeys::PollTimer {
-  public:
-    void Start(int periodMs, std::function<void()> tick) override {
-        this->periodMs = periodMs;
-        this->tick = std::move(tick);
-    }
-    int periodMs = 0;
-    std::function<void()> tick;
-};
 
 TEST_F(Win32Input, AHeldF5FiresItsRecordOnce) {
     platform::InputSink& input = *platform.services().input;

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "hotkeys/hotkey_table.h"
+#include "support/manual_timer.h"
 #include "x11/x11_fixture.h"
 
 namespace kelvane::testing {
@@ -79,16 +80,6 @@ TEST_F(X11Input, KeyStateReadsMouseButtonsAndKeysTogether) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_TRUE(keys.DownKeys(wanted).none());
 }
-
-class ManualTimer : public hotkeys::PollTimer {
-  public:
-    void Start(int periodMs, std::function<void()> tick) override {
-        this->periodMs = periodMs;
-        this->tick = std::move(tick);
-    }
-    int periodMs = 0;
-    std::function<void()> tick;
-};
 
 TEST_F(X11Input, AHeldF5FiresItsRecordOnce) {
     ManualTimer timer;
