@@ -18,4 +18,10 @@ inline constexpr int kMaxPictureSide = 8192;
 bool ReadPng(const std::string& path, BgrPicture& picture, std::string& error);
 bool WritePng(const std::string& path, const BgrPicture& picture, std::string& error);
 
+// The checks every PNG backend makes, with the same one-line reasons: the
+// size a file declares, before it is decoded, and a picture to be written.
+bool CheckPictureSize(const std::string& path, unsigned long width, unsigned long height,
+                      std::string& error);
+bool CheckPictureToWrite(const std::string& path, const BgrPicture& picture, std::string& error);
+
 }  // namespace kelvane::ocr

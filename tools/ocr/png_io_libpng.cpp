@@ -28,13 +28,7 @@ bool ReadPng(const std::string& path, BgrPicture& picture, std::string& error) {
         error = "cannot read picture " + path + ": " + png.image.message;
         return false;
     }
-    if (png.image.width == 0 || png.image.height == 0 || png.image.width > kMaxPictureSide ||
-        png.image.height > kMaxPictureSide) {
-        error = "picture " + path + " is " + std::to_string(png.image.width) + " x " +
-                std::to_string(png.image.height) + " pixels, outside 1.." +
-                std::to_string(kMaxPictureSide);
-        return false;
-    }
+    if (!CheckPictureSize(path, png.image.width, png.image.height, error)) return false;
     png.image.format = PNG_FORMAT_BGR;
     BgrPicture decoded;
     decoded.width = static_cast<int>(png.image.width);
@@ -50,11 +44,7 @@ bool ReadPng(const std::string& path, BgrPicture& picture, std::string& error) {
 }
 
 bool WritePng(const std::string& path, const BgrPicture& picture, std::string& error) {
-    if (picture.width <= 0 || picture.height <= 0 ||
-        picture.pixels.size() != static_cast<std::size_t>(picture.width) * picture.height * 3) {
-        error = "cannot write an empty or inconsistent picture to " + path;
-        return false;
-    }
+    if (!CheckPictureToWrite(path, picture, error)) return false;
     PngImage png;
     png.image.width = static_cast<png_uint_32>(picture.width);
     png.image.height = static_cast<png_uint_32>(picture.height);

@@ -91,7 +91,8 @@ double ToLinear(int value) {
     return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
 }
 std::uint8_t FromLinear(double linear) {
-    const double v = linear <= 0.0031308 ? linear * 12.92 : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+    const double v =
+        linear <= 0.0031308 ? linear * 12.92 : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
     return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
 }
 
@@ -142,11 +143,7 @@ bool ReadPng(const std::string& path, BgrPicture& picture, std::string& error) {
     UINT height = 0;
     result = frame->GetSize(&width, &height);
     if (FAILED(result)) return fail("cannot decode", result);
-    if (width == 0 || height == 0 || width > kMaxPictureSide || height > kMaxPictureSide) {
-        error = "picture " + path + " is " + std::to_string(width) + " x " +
-                std::to_string(height) + " pixels, outside 1.." + std::to_string(kMaxPictureSide);
-        return false;
-    }
+    if (!CheckPictureSize(path, width, height, error)) return false;
     Com<IWICFormatConverter> converter;
     result = factory->CreateFormatConverter(converter.out());
     if (SUCCEEDED(result)) {
@@ -168,11 +165,7 @@ bool ReadPng(const std::string& path, BgrPicture& picture, std::string& error) {
 }
 
 bool WritePng(const std::string& path, const BgrPicture& picture, std::string& error) {
-    if (picture.width <= 0 || picture.height <= 0 ||
-        picture.pixels.size() != static_cast<std::size_t>(picture.width) * picture.height * 3) {
-        error = "cannot write an empty or inconsistent picture to " + path;
-        return false;
-    }
+    if (!CheckPictureToWrite(path, picture, error)) return false;
     const ComScope com;
     const std::wstring file = platform::PathFromUtf8(path).wstring();
     HRESULT result = com.Usable() ? S_OK : E_FAIL;
@@ -189,7 +182,8 @@ bool WritePng(const std::string& path, const BgrPicture& picture, std::string& e
     if (SUCCEEDED(result)) result = encoder->CreateNewFrame(frame.out(), nullptr);
     if (SUCCEEDED(result)) result = frame->Initialize(nullptr);
     if (SUCCEEDED(result)) {
-        result = frame->SetSize(static_cast<UINT>(picture.width), static_cast<UINT>(picture.height));
+        result =
+            frame->SetSize(static_cast<UINT>(picture.width), static_cast<UINT>(picture.height));
     }
     WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
     if (SUCCEEDED(result)) result = frame->SetPixelFormat(&format);
