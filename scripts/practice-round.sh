@@ -101,6 +101,32 @@ screenshot var/lineup.png
 xdotool mousemove 174 12 click 1
 sleep 0.5
 
+# The origin browser: the first top-bar button, then the fourteenth origin's
+# icon (the last of the second row) turns to its page.
+xdotool mousemove 30 12 click 1
+sleep 0.5
+xdotool mousemove 335 99 click 1
+say "origin browser opened on its fourteenth origin"
+sleep 1
+screenshot var/trait_browser.png
+xdotool mousemove 30 12 click 1
+sleep 0.5
+
+# The recipe strip: the fifth top-bar button shows it; the pointer over its
+# fourth item unfolds the item's recipes, and a click there folds them.
+xdotool mousemove 318 12 click 1
+sleep 0.5
+xdotool mousemove 210 50
+sleep 0.2
+xdotool mousemove 213 53
+say "recipe strip unfolded on its fourth item"
+sleep 1
+screenshot var/recipe_strip.png
+xdotool click 1
+sleep 0.3
+xdotool mousemove 318 12 click 1
+sleep 0.5
+
 # The gamble-mode panel: tick two champions of the shop in the check list
 # (from the keyboard: Home, arrows, Space), then auto pick (F6) buys both,
 # the higher-ticked first.
