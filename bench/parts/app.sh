@@ -24,11 +24,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-"$root/scripts/store.sh" up >/dev/null
+prepare_stage "$work" "$build"
 run=$work/run
-"$root/scripts/run-dir.sh" "$build" "$run"
-export DISPLAY
-DISPLAY=$("$root/scripts/xvfb.sh" start "$state")
 
 # The store greets a machine it does not know with a message box: answer it
 # once, before anything is measured.

@@ -1,4 +1,16 @@
 # Shared by the overlay's benchmark parts (sourced, not run on its own).
+# The sourcing part sets $root to the source tree.
+
+# Brings up the local store, lays out the run directory WORK/run from the
+# build folder BUILD and starts a throwaway X server (state file
+# WORK/xvfb/state), exported as DISPLAY.
+prepare_stage() {
+  local work=$1 build=$2
+  "$root/scripts/store.sh" up >/dev/null
+  "$root/scripts/run-dir.sh" "$build" "$work/run"
+  DISPLAY=$("$root/scripts/xvfb.sh" start "$work/xvfb/state")
+  export DISPLAY
+}
 
 # Answers the first-start greeting with OK until the overlay of process PID
 # shows; false when it has not shown within 20 s.

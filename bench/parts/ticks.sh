@@ -34,12 +34,8 @@ trap cleanup EXIT
 # The store and the run directory (with the practice shop's dictionary)
 # come first: a server started while the shop's pipe is open would hold
 # its writing end for good.
-"$root/scripts/store.sh" up >/dev/null
+prepare_stage "$work" "$build"
 run=$work/run
-"$root/scripts/run-dir.sh" "$build" "$run"
-
-export DISPLAY
-DISPLAY=$("$root/scripts/xvfb.sh" start "$state")
 mkfifo "$work/shop.in"
 "$shop" --font "${KELVANE_FONT:-/usr/share/fonts/truetype/wqy/wqy-microhei.ttc}" \
   --pixel-size "${KELVANE_PIXEL_SIZE:-16}" --roster "$root/sample/roster.txt" \
