@@ -18,10 +18,16 @@ constexpr const char* kUsage =
     "                   [--rect X1,Y1,X2,Y2] [--invert] (IMAGE.png | --screen [--click])\n"
     "  kelvane-ocr mkdict --font FILE --pixel-size N (--chars TEXT | --chars-file FILE) [-o "
     "FILE]\n"
+    "  kelvane-ocr learn --dict FILE [--password P] --colour SPEC --text TEXT\n"
+    "                    [--rect X1,Y1,X2,Y2] [--invert] (IMAGE.png | --screen)\n"
+    "  kelvane-ocr learn --dict FILE [--password P] --plan PLAN\n"
+    "  kelvane-ocr check --dict FILE [--password P] --plan PLAN [--similarity S]\n"
     "  kelvane-ocr encipher --password P IN OUT\n"
     "  kelvane-ocr decipher --password P IN OUT\n"
     "The password may also come from KELVANE_DICTIONARY_PASSWORD.\n"
-    "--screen reads the display named by DISPLAY, its desktop standing for the window.\n";
+    "--screen reads the display named by DISPLAY, its desktop standing for the window.\n"
+    "A plan has one sample a line: IMAGE X1,Y1,X2,Y2 COLOUR TEXT (the picture relative\n"
+    "to the plan's folder). check reads with similarity 0.95 unless given.\n";
 
 }  // namespace
 
@@ -29,7 +35,9 @@ int main(int argc, char** argv) {
     using namespace kelvane::ocr;
     // UTF-8 on every system (on Windows from the wide command line).
     const std::vector<std::string> all = kelvane::platform::ProgramArguments(argc, argv);
-    if (all.size() < 2) return Fail("no subcommand given (recognize, find, mkdict, encipher, decipher)");
+    if (all.size() < 2)
+        return Fail(
+            "no subcommand given (recognize, find, mkdict, learn, check, encipher, decipher)");
     const std::string command = all[1];
     const std::vector<std::string> args(all.begin() + 2, all.end());
     if (command == "--help" || command == "-h" || command == "help") {
@@ -39,8 +47,10 @@ int main(int argc, char** argv) {
     if (command == "recognize") return RunRecognize(args);
     if (command == "find") return RunFind(args);
     if (command == "mkdict") return RunMakeDictionary(args);
+    if (command == "learn") return RunLearn(args);
+    if (command == "check") return RunCheck(args);
     if (command == "encipher") return RunEncipher(args);
     if (command == "decipher") return RunDecipher(args);
     return Fail("unknown subcommand '" + command +
-                "' (recognize, find, mkdict, encipher, decipher)");
+                "' (recognize, find, mkdict, learn, check, encipher, decipher)");
 }

@@ -1,0 +1,55 @@
+// Cutting a line of text into glyphs, guided by the text it shows.
+//
+// The foreground of a rectangle (a ForegroundMask, as recognition makes it)
+// is cut into exactly as many glyphs as the text has characters. Columns
+// without foreground separate pieces; the cut chooses which gaps end a
+// character by the widths the text leads one to expect (a Chinese character
+// is about one em wide, a digit or Latin letter about half of that), so
+// characters whose strokes leave gaps inside (川, 小, 儿) stay whole, and
+// where neighbours touch it splits them at the thinnest column near the
+// expected place. Each glyph is the tight box of its columns' foreground.
+//
+// Memory: a column profile and the cut's table, a few bytes per column and
+// character. Speed: well under 0.1 ms for a 190 x 150 card.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelvane::glyphs {
+
+// A glyph's tight box, right and bottom included.
+struct GlyphBox {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    int Width() const { return right - left + 1; }
+    int Height() const { return bottom - top + 1; }
+    friend bool operator==(const GlyphBox&, const GlyphBox&) = default;
+};
+
+// The characters of a GBK text, one string each, blanks (spaces, tabs and
+// the ideographic space) left out. A lone lead byte at the end is a
+// character of its own.
+std::vector<std::string> SplitCharacters(std::string_view gbk);
+
+// True when `gbk` is GBK throughout: single bytes below 0x80, or a lead byte
+// 0x81..0xFE followed by a trail byte 0x40..0xFE other than 0x7F.
+bool IsWellFormedGbk(std::string_view gbk);
+
+struct CutResult {
+    std::vector<GlyphBox> boxes;  // one per character, left to right; empty on failure
+    std::string error;            // one line, why no cut was possible
+    bool Ok() const { return error.empty(); }
+};
+
+// Cuts the foreground of `mask` (width x height, 1 = foreground) into one
+// box per character of `characters` (as SplitCharacters gives them). Box
+// coordinates are mask coordinates.
+CutResult CutGlyphs(const std::vector<std::uint8_t>& mask, int width, int height,
+                    const std::vector<std::string>& characters);
+
+}  // namespace kelvane::glyphs

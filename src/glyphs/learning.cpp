@@ -1,0 +1,217 @@
+#include "glyphs/learning.h"
+
+#include "engine/colour.h"
+#include "engine/dictionary.h"
+
+namespace kelvane::glyphs {
+
+namespace {
+
+constexpr int kShortFormRows = 11;
+constexpr int kMaxOuterWidth = 255;
+// Window counts and set-pixel counts are 16-bit in recognition.
+constexpr int kMaxWindowPixels = 32767;
+
+std::string Hex(const std::vector<std::uint8_t>& bits) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string hex;
+    hex.reserve((bits.size() + 3) / 4);
+    for (std::size_t i = 0; i < bits.size(); i += 4) {
+        int value = 0;
+        for (std::size_t k = 0; k < 4; ++k) {
+            value = (value << 1) | (i + k < bits.size() ? bits[i + k] : 0);
+        }
+        hex += kDigits[value];
+    }
+    return hex;
+}
+
+// What makes two entries the same glyph: text, sizes, pads and bitmap.
+std::string EntryKey(const engine::GlyphEntry& entry) {
+    std::string key = entry.text;
+    key += '\0';
+    for (int value : {entry.outerWidth, entry.outerHeight, entry.bitmapWidth, entry.bitmapHeight,
+                      entry.leftPad}) {
+        key += std::to_string(value);
+        key += '.';
+    }
+    key.append(entry.bitmap.begin(), entry.bitmap.end());
+    return key;
+}
+
+// The key of a single dictionary line; empty when it is no entry.
+std::string LineKey(std::string_view line) {
+    const engine::GlyphList entries = engine::ParseDictionary(line);
+    if (entries.size() != 1) return {};
+    return EntryKey(entries.front());
+}
+
+bool IsBlankLine(std::string_view line) {
+    return line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+}  // namespace
+
+SampleCut CutSample(const engine::CaptureBuffer& picture, const Area& area, std::string_view colour,
+                    int invert, std::string_view text) {
+    SampleCut cut;
+    cut.area = area;
+    if (area.x1 < 0 || area.y1 < 0 || area.x2 < area.x1 || area.y2 < area.y1 ||
+        area.x2 >= picture.width || area.y2 >= picture.height) {
+        cut.error = "the rectangle " + std::to_string(area.x1) + "," + std::to_string(area.y1) +
+                    "," + std::to_string(area.x2) + "," + std::to_string(area.y2) +
+                    " is not inside the " + std::to_string(picture.width) + " x " +
+                    std::to_string(picture.height) + " picture";
+        return cut;
+    }
+    if (!IsWellFormedGbk(text)) {
+        cut.error = "the text is not GBK";
+        return cut;
+    }
+    const std::vector<std::string> characters = SplitCharacters(text);
+    if (characters.empty()) {
+        cut.error = "the text is empty";
+        return cut;
+    }
+    for (const std::string& character : characters) {
+        if (character == "$") {
+            cut.error = "'$' cannot be learned: it separates the fields of a dictionary line";
+            return cut;
+        }
+    }
+
+    // The rectangle binarised exactly as recognition binarises what it captures.
+    const int width = area.x2 - area.x1 + 1;
+    const int height = area.y2 - area.y1 + 1;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 3);
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* row = picture.Pixel(area.x1, area.y1 + y);
+        std::copy(row, row + static_cast<std::size_t>(width) * 3,
+                  pixels.begin() + static_cast<std::ptrdiff_t>(y) * width * 3);
+    }
+    engine::CaptureBuffer rectangle;
+    rectangle.Hold(std::move(pixels), width, height);
+    cut.mask = engine::Binarize(rectangle, colour, invert);
+
+    const CutResult boxes = CutGlyphs(cut.mask, width, height, characters);
+    if (!boxes.Ok()) {
+        cut.error = boxes.error;
+        return cut;
+    }
+    for (std::size_t i = 0; i < boxes.boxes.size(); ++i) {
+        const GlyphBox& box = boxes.boxes[i];
+        LearnedGlyph glyph;
+        glyph.text = characters[i];
+        glyph.width = box.Width();
+        glyph.height = box.Height();
+        glyph.bitmap.reserve(static_cast<std::size_t>(glyph.width) * glyph.height);
+        for (int y = box.top; y <= box.bottom; ++y) {
+            for (int x = box.left; x <= box.right; ++x) {
+                glyph.bitmap.push_back(
+                    cut.mask[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)]);
+            }
+        }
+        glyph.box = {box.left + area.x1, box.top + area.y1, box.right + area.x1,
+                     box.bottom + area.y1};
+        cut.glyphs.push_back(std::move(glyph));
+    }
+    return cut;
+}
+
+std::string GlyphLine(const LearnedGlyph& glyph) {
+    int count = 0;
+    for (std::uint8_t cell : glyph.bitmap) count += cell != 0;
+    if (count == 0 || glyph.width <= 0 || glyph.height <= 0 || glyph.width > kMaxOuterWidth ||
+        glyph.width * glyph.height > kMaxWindowPixels ||
+        glyph.bitmap.size() != static_cast<std::size_t>(glyph.width) * glyph.height ||
+        glyph.text.empty() || glyph.text.find_first_of("$\r\n") != std::string::npos) {
+        return {};
+    }
+    const auto cell = [&](int x, int y) {
+        return glyph.bitmap[static_cast<std::size_t>(y) * glyph.width + x] != 0 ? 1 : 0;
+    };
+    std::vector<std::uint8_t> bits;
+    const bool shortForm = glyph.height <= kShortFormRows;
+    if (shortForm) {
+        for (int x = 0; x < glyph.width; ++x) {
+            for (int y = 0; y < kShortFormRows; ++y) {
+                bits.push_back(static_cast<std::uint8_t>(y < glyph.height ? cell(x, y) : 0));
+            }
+        }
+    } else {
+        for (int y = 0; y < glyph.height; ++y) {
+            for (int x = 0; x < glyph.width; ++x)
+                bits.push_back(static_cast<std::uint8_t>(cell(x, y)));
+        }
+    }
+    std::string line = Hex(bits);
+    line += '$';
+    line += glyph.text;
+    line += "$0.0.";
+    line += std::to_string(count);
+    line += '$';
+    if (shortForm) {
+        line += std::to_string(glyph.height);
+    } else {
+        const std::string w = std::to_string(glyph.width);
+        const std::string h = std::to_string(glyph.height);
+        line += w + '.' + h + '.' + w + '.' + h;
+    }
+    return line;
+}
+
+bool GlyphBook::Load(std::string_view text, std::string& error) {
+    std::string loaded;
+    std::set<std::string> keys;
+    int number = 0;
+    for (std::size_t pos = 0; pos < text.size();) {
+        std::size_t end = text.find("\r\n", pos);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = text.substr(pos, end - pos);
+        pos = end + 2;
+        ++number;
+        if (IsBlankLine(line)) continue;
+        // The engine would take such a text as one line.
+        if (line.find('\n') != std::string_view::npos) {
+            error = "lines end in LF alone; dictionary lines end in CR LF";
+            return false;
+        }
+        const std::string key = LineKey(line);
+        if (key.empty()) {
+            error = "line " + std::to_string(number) + " is not a dictionary entry";
+            return false;
+        }
+        keys.insert(key);
+    }
+    text_ = std::string(text);
+    keys_ = std::move(keys);
+    return true;
+}
+
+bool GlyphBook::Holds(const LearnedGlyph& glyph) const {
+    const std::string line = GlyphLine(glyph);
+    return !line.empty() && keys_.count(LineKey(line)) != 0;
+}
+
+GlyphBook::Added GlyphBook::Add(const std::vector<LearnedGlyph>& glyphs) {
+    Added added;
+    for (const LearnedGlyph& glyph : glyphs) {
+        const std::string line = GlyphLine(glyph);
+        if (line.empty()) continue;
+        if (!keys_.insert(LineKey(line)).second) {
+            ++added.known;
+            continue;
+        }
+        if (!text_.empty() && !text_.ends_with("\r\n")) text_ += "\r\n";
+        text_ += line;
+        text_ += "\r\n";
+        ++added.added;
+    }
+    return added;
+}
+
+std::string GlyphBook::Text() const {
+    return text_;
+}
+
+}  // namespace kelvane::glyphs

@@ -1,0 +1,96 @@
+// Learning glyphs from pictures of the game's own text.
+//
+// A sample is a rectangle of a picture, the colour specification the game's
+// text is read with, and the text it shows. Learning binarises the rectangle
+// exactly as recognition does, cuts the foreground into one glyph per
+// character (glyph_cut.h) and makes each glyph a dictionary entry whose outer
+// window is the glyph's tight box. A GlyphBook holds a dictionary's lines and
+// adds entries it does not have yet: a character may have many variants
+// (anti-aliased text binarises a little differently over each background),
+// and keeping them all is what makes reads robust.
+//
+// Memory: the binarised rectangle while a sample is cut, and the book's
+// lines with one key per entry. Speed: see bench/engine (learn_ms_per_sample).
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/capture_buffer.h"
+#include "glyphs/glyph_cut.h"
+
+namespace kelvane::glyphs {
+
+// A rectangle of a picture, right and bottom included.
+struct Area {
+    int x1 = 0;
+    int y1 = 0;
+    int x2 = 0;
+    int y2 = 0;
+};
+
+// One learned glyph: its text (one GBK character) and its bitmap, the tight
+// box of its foreground.
+struct LearnedGlyph {
+    std::string text;
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> bitmap;  // width x height, row-major, 0 or 1
+    GlyphBox box;                      // where it was, in picture coordinates
+};
+
+struct SampleCut {
+    std::vector<LearnedGlyph> glyphs;  // empty on failure
+    std::vector<std::uint8_t> mask;    // the binarised rectangle, as recognition sees it
+    Area area;                         // the rectangle, clipped to the picture
+    std::string error;                 // one line
+    bool Ok() const { return error.empty(); }
+};
+
+// Binarises `area` of `picture` (clipped to it; a rectangle with nothing
+// inside the picture is an error) with `colour` and `invert` as recognition
+// does, and cuts it for `text` (GBK; blanks ignored; it must be GBK and hold
+// at least one character). The picture itself is left unchanged.
+SampleCut CutSample(const engine::CaptureBuffer& picture, const Area& area, std::string_view colour,
+                    int invert, std::string_view text);
+
+// The dictionary line (without CR LF) of a glyph: its bitmap as the whole
+// outer window, in the short form up to 11 rows and the long form above.
+// Empty when the glyph cannot be an entry (no set pixel, too large, or a
+// text holding "$" or a line break).
+std::string GlyphLine(const LearnedGlyph& glyph);
+
+// A dictionary's text as lines, with the set of entries it holds.
+class GlyphBook {
+  public:
+    // Takes a plain dictionary text. False, with a one-line reason, when a
+    // line that is not blank does not parse as a dictionary entry (a wrong
+    // password gives such text).
+    bool Load(std::string_view text, std::string& error);
+
+    struct Added {
+        int added = 0;
+        int known = 0;
+    };
+    // Appends an entry for each glyph the book does not hold yet (same text,
+    // same window size and bitmap); glyphs that cannot be entries are
+    // neither added nor known.
+    Added Add(const std::vector<LearnedGlyph>& glyphs);
+
+    // Whether the book holds an entry equal to the glyph's.
+    bool Holds(const LearnedGlyph& glyph) const;
+
+    int EntryCount() const { return static_cast<int>(keys_.size()); }
+    // The dictionary text: the loaded lines as they were, then the added
+    // ones, CR LF after each.
+    std::string Text() const;
+
+  private:
+    std::string text_;
+    std::set<std::string> keys_;
+};
+
+}  // namespace kelvane::glyphs

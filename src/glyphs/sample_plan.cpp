@@ -1,0 +1,93 @@
+#include "glyphs/sample_plan.h"
+
+#include <charconv>
+
+#include "glyphs/glyph_cut.h"
+#include "text/gbk.h"
+
+namespace kelvane::glyphs {
+
+namespace {
+
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// The next blank-separated word of `line` from `pos`, moving `pos` past it.
+std::string_view NextWord(std::string_view line, std::size_t& pos) {
+    while (pos < line.size() && IsSpace(line[pos])) ++pos;
+    const std::size_t start = pos;
+    while (pos < line.size() && !IsSpace(line[pos])) ++pos;
+    return line.substr(start, pos - start);
+}
+
+bool ParseArea(std::string_view text, Area& area) {
+    int values[4] = {};
+    const char* at = text.data();
+    const char* end = text.data() + text.size();
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0) {
+            if (at == end || *at != ',') return false;
+            ++at;
+        }
+        const auto [next, failure] = std::from_chars(at, end, values[i]);
+        if (failure != std::errc() || next == at) return false;
+        at = next;
+    }
+    if (at != end) return false;
+    area = {values[0], values[1], values[2], values[3]};
+    return true;
+}
+
+}  // namespace
+
+bool ParsePlan(std::string_view plan, std::vector<PlanSample>& samples, std::string& error) {
+    samples.clear();
+    int number = 0;
+    for (std::size_t pos = 0; pos < plan.size();) {
+        std::size_t end = plan.find('\n', pos);
+        if (end == std::string_view::npos) end = plan.size();
+        std::string_view line = plan.substr(pos, end - pos);
+        pos = end + 1;
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (number == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
+        std::size_t at = 0;
+        const std::string_view picture = NextWord(line, at);
+        if (picture.empty() || picture.front() == '#') continue;
+        const std::string where = "plan line " + std::to_string(number) + ": ";
+        const std::string_view rectangle = NextWord(line, at);
+        const std::string_view colour = NextWord(line, at);
+        while (at < line.size() && IsSpace(line[at])) ++at;
+        std::string_view textUtf8 = line.substr(at);
+        while (!textUtf8.empty() && IsSpace(textUtf8.back())) textUtf8.remove_suffix(1);
+        if (textUtf8.empty()) {
+            error = where + "expected IMAGE X1,Y1,X2,Y2 COLOUR TEXT";
+            return false;
+        }
+        PlanSample sample;
+        sample.line = number;
+        sample.picture = std::string(picture);
+        if (!ParseArea(rectangle, sample.area)) {
+            error = where + "'" + std::string(rectangle) + "' is not X1,Y1,X2,Y2";
+            return false;
+        }
+        if (!text::Utf8ToGbk(colour, sample.colour)) {
+            error = where + "the colour is not UTF-8 that GBK can hold";
+            return false;
+        }
+        if (!text::Utf8ToGbk(textUtf8, sample.text)) {
+            error = where + "the text is not UTF-8 that GBK can hold";
+            return false;
+        }
+        if (SplitCharacters(sample.text).empty()) {
+            error = where + "the text has no character";
+            return false;
+        }
+        sample.textUtf8 = std::string(textUtf8);
+        samples.push_back(std::move(sample));
+    }
+    return true;
+}
+
+}  // namespace kelvane::glyphs

@@ -1,0 +1,150 @@
+// kelvane-ocr check: reads every sample of a plan with a dictionary, as the
+// overlay reads the game (similarity 0.95 unless given), and says which
+// reads were exact, what came back otherwise, and which characters were
+// missed how often and where, so a dictionary maker sees what to learn next.
+// Exit 0 when every read was exact, 1 when one was not.
+#include <algorithm>
+#include <iostream>
+#include <map>
+#include <vector>
+
+#include "engine/recognition.h"
+#include "glyphs/dictionary_file.h"
+#include "glyphs/glyph_cut.h"
+#include "ocr/commands.h"
+#include "ocr/picture_source.h"
+#include "ocr/plan_file.h"
+
+namespace kelvane::ocr {
+
+namespace {
+
+constexpr OptionSpec kCheckOptions[] = {{"--dict"}, {"--password"}, {"--plan"}, {"--similarity"}};
+
+// The features' similarity.
+constexpr float kDefaultSimilarity = 0.95f;
+
+// The characters of `wanted` that a longest common run-in-order with `read`
+// leaves out: those the read missed (or read as something else).
+std::vector<std::string> Missed(const std::vector<std::string>& wanted,
+                                const std::vector<std::string>& read) {
+    const std::size_t n = wanted.size();
+    const std::size_t m = read.size();
+    std::vector<std::vector<int>> common(n + 1, std::vector<int>(m + 1, 0));
+    for (std::size_t i = n; i-- > 0;) {
+        for (std::size_t j = m; j-- > 0;) {
+            common[i][j] = wanted[i] == read[j] ? common[i + 1][j + 1] + 1
+                                                : std::max(common[i + 1][j], common[i][j + 1]);
+        }
+    }
+    std::vector<std::string> missed;
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < n) {
+        if (j < m && wanted[i] == read[j]) {
+            ++i;
+            ++j;
+        } else if (j < m && common[i][j + 1] >= common[i + 1][j]) {
+            ++j;
+        } else {
+            missed.push_back(wanted[i++]);
+        }
+    }
+    return missed;
+}
+
+struct MissedCharacter {
+    int count = 0;
+    std::vector<int> lines;
+};
+
+}  // namespace
+
+int RunCheck(const std::vector<std::string>& args) {
+    Arguments arguments;
+    std::string error;
+    if (!ParseArguments(args, kCheckOptions, arguments, error)) return Fail("check: " + error);
+    if (!arguments.positional.empty()) {
+        return Fail("check: unexpected argument '" + arguments.positional[0] + "'");
+    }
+    const auto dictionary = arguments.Get("--dict");
+    if (!dictionary || dictionary->empty()) return Fail("check: --dict FILE is required");
+    const auto planPath = arguments.Get("--plan");
+    if (!planPath) return Fail("check: --plan PLAN is required");
+    float similarity = kDefaultSimilarity;
+    if (const auto given = arguments.Get("--similarity")) {
+        if (!ParseSimilarity(*given, similarity, error)) return Fail("check: " + error);
+    }
+    glyphs::DictionaryFile file;
+    if (!glyphs::OpenDictionaryFile(*dictionary, DictionaryPassword(arguments), file, error)) {
+        return Fail("check: " + error);
+    }
+    if (!file.exists) return Fail("check: cannot read dictionary " + *dictionary);
+    std::vector<glyphs::PlanSample> samples;
+    if (!ReadPlan(*planPath, samples, error)) return Fail("check: " + error);
+
+    engine::DictionarySlot slot;
+    engine::LoadDictionaryText(slot, file.book.Text());
+    PictureCache pictures;
+    std::map<std::string, MissedCharacter> missedCharacters;
+    int exact = 0;
+    for (const glyphs::PlanSample& sample : samples) {
+        const engine::CaptureBuffer* picture = pictures.Get(sample.picture, error);
+        if (picture == nullptr) return Fail("check: " + SampleName(sample) + ": " + error);
+        const glyphs::Area& area = sample.area;
+        if (area.x1 < 0 || area.y1 < 0 || area.x2 < area.x1 || area.y2 < area.y1 ||
+            area.x2 >= picture->width || area.y2 >= picture->height) {
+            return Fail("check: " + SampleName(sample) +
+                        ": the rectangle is not inside the picture");
+        }
+        engine::CaptureBuffer rectangle;
+        const int width = area.x2 - area.x1 + 1;
+        const int height = area.y2 - area.y1 + 1;
+        std::vector<std::uint8_t> pixels;
+        pixels.reserve(static_cast<std::size_t>(width) * height * 3);
+        for (int y = area.y1; y <= area.y2; ++y) {
+            const std::uint8_t* row = picture->Pixel(area.x1, y);
+            pixels.insert(pixels.end(), row, row + static_cast<std::size_t>(width) * 3);
+        }
+        rectangle.Hold(std::move(pixels), width, height);
+        const std::string read =
+            engine::RecognizePicture(slot, rectangle, sample.colour, similarity, {}, 0, nullptr);
+
+        const std::vector<std::string> wanted = glyphs::SplitCharacters(sample.text);
+        const std::vector<std::string> got = glyphs::SplitCharacters(read);
+        const bool isExact = got == wanted;
+        exact += isExact;
+        std::cout << (isExact ? "exact " : "miss  ") << SampleName(sample) << ' '
+                  << sample.textUtf8;
+        if (!isExact) std::cout << " -> " << (read.empty() ? "(nothing)" : GbkToUtf8Lossy(read));
+        std::cout << '\n';
+        for (const std::string& character : Missed(wanted, got)) {
+            MissedCharacter& entry = missedCharacters[character];
+            ++entry.count;
+            if (entry.lines.empty() || entry.lines.back() != sample.line) {
+                entry.lines.push_back(sample.line);
+            }
+        }
+    }
+    if (!missedCharacters.empty()) {
+        std::vector<std::pair<std::string, MissedCharacter>> table(missedCharacters.begin(),
+                                                                   missedCharacters.end());
+        std::stable_sort(table.begin(), table.end(), [](const auto& a, const auto& b) {
+            return a.second.count > b.second.count;
+        });
+        std::cout << "missed characters (character, times, plan lines):\n";
+        for (const auto& [character, entry] : table) {
+            std::cout << "  " << GbkToUtf8Lossy(character) << ' ' << entry.count << ' ';
+            for (std::size_t i = 0; i < entry.lines.size(); ++i) {
+                std::cout << (i > 0 ? "," : "") << entry.lines[i];
+            }
+            std::cout << '\n';
+        }
+    }
+    std::cout << exact << " exact of " << samples.size() << '\n';
+    std::cout.flush();
+    if (!std::cout) return Fail("check: cannot write the result");
+    return exact == static_cast<int>(samples.size()) ? kExitOk : kExitNotFound;
+}
+
+}  // namespace kelvane::ocr
