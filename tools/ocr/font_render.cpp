@@ -14,6 +14,12 @@ int GlyphCell::PixelCount() const {
     return static_cast<int>(std::count(pixels.begin(), pixels.end(), std::uint8_t{1}));
 }
 
+struct FontRenderer::CoverageCell {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> coverage;  // width x height, row-major, 0..255
+};
+
 struct FontRenderer::Face {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
@@ -21,6 +27,7 @@ struct FontRenderer::Face {
     int ascender = 0;
     int lineHeight = 0;
     std::unordered_map<char32_t, GlyphCell> cache;
+    std::unordered_map<char32_t, CoverageCell> coverageCache;
 
     ~Face() {
         if (face != nullptr) FT_Done_Face(face);
@@ -46,6 +53,18 @@ bool IsSet(const FT_Bitmap& bitmap, int row, int column) {
         return line[column] >= 128;
     }
     return false;
+}
+
+std::uint8_t Coverage(const FT_Bitmap& bitmap, int row, int column) {
+    if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+        const unsigned char* line = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
+        return line[column];
+    }
+    return IsSet(bitmap, row, column) ? 255 : 0;
+}
+
+std::uint8_t Blend(std::uint8_t below, std::uint8_t colour, unsigned coverage) {
+    return static_cast<std::uint8_t>((below * (255u - coverage) + colour * coverage + 127u) / 255u);
 }
 
 }  // namespace
@@ -131,6 +150,35 @@ const GlyphCell& FontRenderer::CachedCell(char32_t codePoint) {
     return face_->cache.emplace(codePoint, std::move(cell)).first->second;
 }
 
+const FontRenderer::CoverageCell& FontRenderer::CachedCoverage(char32_t codePoint) {
+    auto found = face_->coverageCache.find(codePoint);
+    if (found != face_->coverageCache.end()) return found->second;
+    CoverageCell cell;
+    cell.width = CachedCell(codePoint).width;
+    cell.height = face_->lineHeight;
+    cell.coverage.assign(static_cast<std::size_t>(cell.width) * cell.height, 0);
+    // A character the font lacks takes the missing-glyph box, as in CachedCell.
+    const FT_UInt index = FT_Get_Char_Index(face_->face, codePoint);
+    const FT_GlyphSlot slot = face_->face->glyph;
+    if (FT_Load_Glyph(face_->face, index, FT_LOAD_DEFAULT) == 0 &&
+        FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0) {
+        const FT_Bitmap& bitmap = slot->bitmap;
+        const int rows = static_cast<int>(bitmap.rows);
+        const int columns = static_cast<int>(bitmap.width);
+        for (int r = 0; r < rows; ++r) {
+            const int y = face_->ascender - slot->bitmap_top + r;
+            if (y < 0 || y >= cell.height) continue;
+            for (int c = 0; c < columns; ++c) {
+                const int x = slot->bitmap_left + c;
+                if (x < 0 || x >= cell.width) continue;
+                cell.coverage[static_cast<std::size_t>(y) * cell.width + x] =
+                    Coverage(bitmap, r, c);
+            }
+        }
+    }
+    return face_->coverageCache.emplace(codePoint, std::move(cell)).first->second;
+}
+
 int FontRenderer::LineWidth(std::u32string_view text) {
     int width = 0;
     for (char32_t c : text) width += CachedCell(c).width;
@@ -146,6 +194,26 @@ int FontRenderer::DrawLine(BgrPicture& picture, int x, int top, std::u32string_v
                 if (cell.At(column, row) && picture.Contains(x + column, top + row)) {
                     picture.Set(x + column, top + row, colour);
                 }
+            }
+        }
+        x += cell.width;
+    }
+    return x;
+}
+
+int FontRenderer::DrawLineSmooth(BgrPicture& picture, int x, int top, std::u32string_view text,
+                                 Bgr colour) {
+    for (char32_t c : text) {
+        const CoverageCell& cell = CachedCoverage(c);
+        for (int row = 0; row < cell.height; ++row) {
+            for (int column = 0; column < cell.width; ++column) {
+                const unsigned a =
+                    cell.coverage[static_cast<std::size_t>(row) * cell.width + column];
+                if (a == 0 || !picture.Contains(x + column, top + row)) continue;
+                std::uint8_t* p = picture.Pixel(x + column, top + row);
+                p[0] = Blend(p[0], colour.blue, a);
+                p[1] = Blend(p[1], colour.green, a);
+                p[2] = Blend(p[2], colour.red, a);
             }
         }
         x += cell.width;
