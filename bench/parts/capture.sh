@@ -26,7 +26,7 @@ shop 赤焰 烈阳女皇 雪狼 铁骑统领 紫电
 level 5
 item 暴风之剑
 SCENARIO
-"$build/tools/shop/kelvane-shop" --font "$font" --pixel-size 16 \
+"$build/tools/shop/kelvane-shop" --mono --font "$font" --pixel-size 16 \
   --scenario "$work/scenario.txt" </dev/null >/dev/null 2>"$work/shop.log" &
 shop_pid=$!
 

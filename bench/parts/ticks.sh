@@ -37,7 +37,7 @@ trap cleanup EXIT
 prepare_stage "$work" "$build"
 run=$work/run
 mkfifo "$work/shop.in"
-"$shop" --font "${KELVANE_FONT:-/usr/share/fonts/truetype/wqy/wqy-microhei.ttc}" \
+"$shop" --mono --font "${KELVANE_FONT:-/usr/share/fonts/truetype/wqy/wqy-microhei.ttc}" \
   --pixel-size "${KELVANE_PIXEL_SIZE:-16}" --roster "$root/sample/roster.txt" \
   <"$work/shop.in" >"$work/shop.out" 2>&1 &
 shop_pid=$!

@@ -80,7 +80,7 @@ std::unique_ptr<ShopProcess> ShopProcess::StartSample(const std::string& program
     return std::make_unique<ShopProcess>(
         program,
         std::vector<std::string>{"--font", kShopFont, "--pixel-size", kShopPixelSize, "--roster",
-                                 sourceDir + "/sample/roster.txt", "--seed", "7"},
+                                 sourceDir + "/sample/roster.txt", "--seed", "7", "--mono"},
         errorFile);
 }
 

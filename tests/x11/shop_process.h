@@ -33,7 +33,8 @@ class ShopProcess {
     ShopProcess(const std::string& program, const std::vector<std::string>& arguments,
                 const std::string& errorFile);
     // The shop in the shop's font with the sample roster of `sourceDir` and a
-    // fixed reroll seed.
+    // fixed reroll seed, in its plain picture (--mono), which dictionaries
+    // made from the font read.
     static std::unique_ptr<ShopProcess> StartSample(const std::string& program,
                                                     const std::string& sourceDir,
                                                     const std::string& errorFile);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <thread>
 
+#include "ocr/png_io.h"
 #include "text/gbk.h"
 #include "x11/shop_process.h"
 #include "x11/x11_fixture.h"
@@ -128,6 +129,60 @@ TEST_F(X11Shop, ABadCommandIsReportedAndChangesNothing) {
     EXPECT_NE(errors.find("unknown command 'bogus'"), std::string::npos) << errors;
 }
 
+TEST_F(X11Shop, EchoAnswersOnceEverythingBeforeItIsOnScreen) {
+    shop->Send("shop 赤焰 - - - -");
+    int x = -1, y = -1, index = -1;
+    ASSERT_TRUE(FindInShop("赤焰", x, y, index));  // the window is up
+    shop->Send("shop 紫电 - 石卫 - 青岚");
+    shop->Send("level 8");
+    shop->Send("echo shop 2 up");
+    ASSERT_EQ(shop->ReadLine(), "shop 2 up");
+    // Read once, at once: no waiting for the picture to arrive.
+    EXPECT_EQ(text::Utf8(kit->RecognizeText(400, 900, 1500, 500, "#121", 0.95f)),
+              "8级紫电石卫青岚");
+}
+
+// Without --mono the window shows the game style, the same picture --render
+// draws from the same seed and commands.
+TEST_F(X11Shop, TheWindowShowsWhatRenderDraws) {
+    shop.reset();
+    const std::vector<std::string> commands = {"shop 赤焰 青岚 - 墨鸦 石卫", "level 6",
+                                               "item 女神之泪", "shop 白狐 - 雪狼 墨鸦 -"};
+    std::ofstream(folder / "scenario.txt") << commands[0] << "\n"
+                                           << commands[1] << "\n"
+                                           << commands[2] << "\n"
+                                           << commands[3] << "\n";
+    const std::vector<std::string> arguments = {
+        "--font",       kShopFont,  "--pixel-size",
+        kShopPixelSize, "--roster", std::string(KELVANE_SOURCE_DIR) + "/sample/roster.txt",
+        "--seed",       "11"};
+    std::vector<std::string> render = arguments;
+    render.insert(render.end(), {"--scenario", (folder / "scenario.txt").string(), "--render",
+                                 (folder / "game.png").string()});
+    std::string errors;
+    ASSERT_EQ(RunProgram(KELVANE_SHOP, render, {"DISPLAY=:4097"}, errors), 0) << errors;
+    ocr::BgrPicture rendered;
+    ASSERT_TRUE(ocr::ReadPng((folder / "game.png").string(), rendered, errors)) << errors;
+    ASSERT_EQ(rendered.width, 1920);
+    ASSERT_EQ(rendered.height, 1080);
+
+    shop = std::make_unique<ShopProcess>(KELVANE_SHOP, arguments, (folder / "stderr.txt").string());
+    for (const std::string& command : commands) shop->Send(command);
+    shop->Send("echo drawn");
+    ASSERT_EQ(shop->ReadLine(), "drawn");
+    bool same = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    do {
+        int x1 = 0, y1 = 0, x2 = 1919, y2 = 1079;
+        ASSERT_TRUE(kit->CaptureRegion(x1, y1, x2, y2));
+        same = kit->picture.pixels == rendered.pixels;
+        if (!same) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (!same && std::chrono::steady_clock::now() < deadline);
+    EXPECT_TRUE(same);
+    // A font dictionary no longer reads the names exactly.
+    EXPECT_NE(text::Utf8(kit->RecognizeText(400, 900, 1500, 500, "#121")), "6级白狐雪狼墨鸦");
+}
+
 // kelvane-ocr --screen reads the live display the way dictionary authors use
 // it against the running game; --click then clicks the found name.
 TEST_F(X11Shop, TheToolReadsAndClicksTheLiveScreen) {
@@ -173,6 +228,49 @@ TEST_F(X11Shop, TheToolReadsAndClicksTheLiveScreen) {
     EXPECT_NE(errors.find("--click needs --screen"), std::string::npos) << errors;
 }
 
+// --render needs no display; --mono renders the plain picture, which the
+// tool reads with a dictionary made from the shop's font.
+TEST(ShopRender, WritesTheSceneWithoutADisplay) {
+    const std::filesystem::path folder =
+        std::filesystem::path(KELVANE_BINARY_DIR) / "tests" / "x11" / "shop-render";
+    std::filesystem::create_directories(folder);
+    std::string errors;
+    ASSERT_EQ(
+        MakeShopDictionary(KELVANE_OCR, KELVANE_SOURCE_DIR, (folder / "pzzk.txt").string(), errors),
+        0)
+        << errors;
+    const std::string scenario = KELVANE_SOURCE_DIR "/scripts/practice/opening.txt";
+    const std::string mono = (folder / "mono.png").string();
+    const std::string game = (folder / "game.png").string();
+    for (const auto& [style, picture] :
+         {std::pair<std::string, std::string>{"--mono", mono}, {"--seed", game}}) {
+        std::vector<std::string> arguments = {"--font",       kShopFont,    "--pixel-size",
+                                              kShopPixelSize, "--scenario", scenario,
+                                              "--render",     picture,      style};
+        if (style == "--seed") arguments.push_back("5");
+        ASSERT_EQ(RunProgram(KELVANE_SHOP, arguments, {"DISPLAY=:4097"}, errors), 0) << errors;
+        ocr::BgrPicture read;
+        ASSERT_TRUE(ocr::ReadPng(picture, read, errors)) << errors;
+        EXPECT_EQ(read.width, 1920);
+        EXPECT_EQ(read.height, 1080);
+    }
+
+    auto recognize = [&](const std::string& picture, const char* colour, const char* rect) {
+        std::string output;
+        EXPECT_EQ(RunProgram(KELVANE_OCR,
+                             {"recognize", "--dict", (folder / "pzzk.txt").string(), "--colour",
+                              colour, "--rect", rect, picture},
+                             {}, errors, &output),
+                  0)
+            << errors;
+        return output;
+    };
+    EXPECT_EQ(recognize(mono, "#121", "400,900,1500,1079"), "6级赤焰青岚墨鸦石卫\n");
+    EXPECT_EQ(recognize(mono, "#189", "440,1045,474,1079"), "6级\n");
+    EXPECT_EQ(recognize(mono, "#123", "240,530,800,900"), "女神之泪\n");
+    EXPECT_NE(recognize(game, "#121", "400,900,1500,1079"), "6级赤焰青岚墨鸦石卫\n");
+}
+
 TEST(ShopStartUp, BadOptionsAndNoDisplayGiveOneLineAndExitTwo) {
     struct Case {
         std::vector<std::string> arguments;
@@ -183,6 +281,9 @@ TEST(ShopStartUp, BadOptionsAndNoDisplayGiveOneLineAndExitTwo) {
         {{"--font", "/nonexistent.ttf"}, {}, "kelvane-shop:"},
         {{"--roster", "/nonexistent.txt"}, {}, "cannot read roster"},
         {{"--wat", "1"}, {}, "unknown option"},
+        {{"--mono", "--seed", "x"}, {}, "--seed needs"},
+        {{"--render"}, {}, "needs a value"},
+        {{"--render", "/nonexistent/shop.png"}, {"DISPLAY=:4097"}, "cannot write picture"},
         {{}, {"DISPLAY=:4097"}, "cannot open X display"},
     };
     for (const Case& c : cases) {

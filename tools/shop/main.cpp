@@ -1,19 +1,34 @@
 // kelvane-shop: the practice shop.
 //
 //   kelvane-shop [--font FILE] [--pixel-size N] [--roster FILE] [--scenario FILE] [--seed N]
+//                [--mono] [--render FILE.png]
 //
 // The font defaults to /usr/share/fonts/truetype/wqy/wqy-microhei.ttc at 16
-// pixels (Debian's fonts-wqy-microhei). Commands, one per line (UTF-8), come
-// from the scenario file first and then from standard input:
+// pixels (Debian's fonts-wqy-microhei). The shop draws its text as a game
+// does: grey levels with a shadow, on card plates whose brightness and name
+// places vary from card to card, a new look whenever a card is filled,
+// drawn from the generator that --seed starts (see shop_scene.h). --mono
+// draws the plain picture instead: monochrome text in fixed places, which a
+// dictionary made by kelvane-ocr mkdict from the same font reads exactly.
+//
+// Commands, one per line (UTF-8), come from the scenario file first and then
+// from standard input:
 //   roster NAME...          the names the key D rerolls from
 //   shop A B C D E          the five cards; "-" leaves a card empty
 //   level N                 shows "N级"
 //   item [NAME]             shows an item name; no name clears it
+//   echo [TEXT]             prints TEXT once everything before it is on screen
 //   quit
 // A double click on a card buys it (the card empties) and prints
 // "bought NAME"; the key D rerolls and prints "reroll". A bad command is
-// reported on stderr and changes nothing. Bad options, an unreadable font,
-// roster or scenario, or no X display give one line on stderr and exit 2.
+// reported on stderr and changes nothing.
+//
+// --render FILE.png opens no display: the shop runs the scenario and the
+// commands of standard input up to its end or quit, writes the scene it
+// would show to FILE.png (1920 x 1080) and exits 0.
+//
+// Bad options, an unreadable font, roster or scenario, no X display or a
+// picture that cannot be written give one line on stderr and exit 2.
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
@@ -29,6 +44,7 @@
 #include <vector>
 
 #include "ocr/font_render.h"
+#include "ocr/png_io.h"
 #include "shop/shop_scene.h"
 #include "shop/shop_state.h"
 #include "shop/shop_window.h"
@@ -55,6 +71,8 @@ struct Options {
     std::string roster;
     std::string scenario;
     unsigned seed = std::random_device{}();
+    bool mono = false;
+    std::string render;  // empty: show the window
 };
 
 bool ParseNumber(const std::string& text, long low, long high, long& value) {
@@ -66,6 +84,10 @@ bool ParseNumber(const std::string& text, long low, long high, long& value) {
 bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
+        if (option == "--mono") {
+            options.mono = true;
+            continue;
+        }
         if (i + 1 >= argc) {
             error = "option '" + option + "' needs a value";
             return false;
@@ -84,6 +106,8 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
             options.roster = value;
         } else if (option == "--scenario") {
             options.scenario = value;
+        } else if (option == "--render") {
+            options.render = value;
         } else if (option == "--seed") {
             if (!ParseNumber(value, 0, 4294967295L, number)) {
                 error = "--seed needs a whole number";
@@ -98,10 +122,17 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
     return true;
 }
 
+// The shop's state and drawing; without a window it draws only when asked
+// for its picture.
 class Shop {
   public:
-    Shop(shop::ShopWindow& window, ocr::FontRenderer& font, unsigned seed)
-        : window_(window), font_(font), random_(seed) {}
+    Shop(shop::ShopWindow* window, ocr::FontRenderer& font, unsigned seed, bool mono)
+        : window_(window),
+          font_(font),
+          random_(seed),
+          style_(mono ? shop::SceneStyle::Mono : shop::SceneStyle::Game) {
+        state.varyLooks = !mono;
+    }
 
     shop::ShopState state;
 
@@ -116,8 +147,11 @@ class Shop {
                 return false;
             case shop::CommandKind::Nothing:
                 return true;
+            case shop::CommandKind::Echo:
+                Say(command.text);  // every earlier command is drawn by now
+                return true;
             default:
-                shop::Apply(command, state);
+                shop::Apply(command, state, random_);
                 Draw();
                 return true;
         }
@@ -139,16 +173,39 @@ class Shop {
     }
 
     void Draw() {
-        shop::DrawScene(state, font_, picture_);
-        window_.Show(picture_);
+        if (window_ == nullptr) return;
+        shop::DrawScene(state, font_, picture_, style_);
+        window_->Show(picture_);  // waits until the server has it
+    }
+
+    const ocr::BgrPicture& Picture() {
+        shop::DrawScene(state, font_, picture_, style_);
+        return picture_;
     }
 
   private:
-    shop::ShopWindow& window_;
+    shop::ShopWindow* window_;
     ocr::FontRenderer& font_;
     std::mt19937 random_;
+    shop::SceneStyle style_;
     ocr::BgrPicture picture_;
 };
+
+// --render: the scenario, then standard input to its end or quit, drawn
+// into a picture file.
+int Render(Shop& shop, const std::vector<std::string>& scenario, const std::string& path) {
+    bool running = true;
+    for (const std::string& line : scenario) {
+        if (!(running = shop.Run(line))) break;
+    }
+    for (std::string line; running && std::getline(std::cin, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        running = shop.Run(line);
+    }
+    std::string error;
+    if (!ocr::WritePng(path, shop.Picture(), error)) return Fail(error);
+    return 0;
+}
 
 void OnStopSignal(int) {
     stopRequested = 1;
@@ -176,6 +233,12 @@ int main(int argc, char** argv) {
         for (std::string line; std::getline(file, line);) scenario.push_back(line);
     }
 
+    if (!options.render.empty()) {
+        Shop shop(nullptr, *font, options.seed, options.mono);
+        shop.state.roster = std::move(roster);
+        return Render(shop, scenario, options.render);
+    }
+
     auto window = shop::ShopWindow::Open(shop::kScreenWidth, shop::kScreenHeight, error);
     if (!window) return Fail(error);
 
@@ -193,7 +256,7 @@ int main(int argc, char** argv) {
     sigset_t sleepMask;
     sigprocmask(SIG_BLOCK, &stopSignals, &sleepMask);
 
-    Shop shop(*window, *font, options.seed);
+    Shop shop(window.get(), *font, options.seed, options.mono);
     shop.state.roster = std::move(roster);
     shop.Draw();
     for (const std::string& line : scenario) {

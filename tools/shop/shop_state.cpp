@@ -56,6 +56,11 @@ Command ParseCommand(const std::string& line) {
         }
         command.kind = CommandKind::Item;
         command.words = std::move(words);
+    } else if (verb == "echo") {
+        command.kind = CommandKind::Echo;
+        const std::size_t start = line.find_first_not_of(" \t");
+        const std::size_t text = line.find_first_not_of(" \t", start + verb.size());
+        if (text != std::string::npos) command.text = line.substr(text);
     } else if (verb == "quit") {
         command.kind = CommandKind::Quit;
     } else {
@@ -64,7 +69,18 @@ Command ParseCommand(const std::string& line) {
     return command;
 }
 
-void Apply(const Command& command, ShopState& state) {
+CardLook PickLook(std::mt19937& random) {
+    std::uniform_int_distribution<int> plate(kPlateGreyLow, kPlateGreyHigh);
+    std::uniform_int_distribution<int> inset(kNameInsetLow, kNameInsetHigh);
+    std::uniform_int_distribution<int> top(kNameTopLow, kNameTopHigh);
+    CardLook look;
+    look.plateGrey = plate(random);
+    look.nameInset = inset(random);
+    look.nameTop = top(random);
+    return look;
+}
+
+void Apply(const Command& command, ShopState& state, std::mt19937& random) {
     switch (command.kind) {
         case CommandKind::Roster:
             state.roster.clear();
@@ -72,8 +88,12 @@ void Apply(const Command& command, ShopState& state) {
             break;
         case CommandKind::Shop:
             for (int i = 0; i < kCardCount; ++i) {
-                const std::string& name = command.words[static_cast<std::size_t>(i)];
-                state.cards[static_cast<std::size_t>(i)] = name == "-" ? std::string() : name;
+                const auto card = static_cast<std::size_t>(i);
+                const std::string& name = command.words[card];
+                state.cards[card] = name == "-" ? std::string() : name;
+                if (state.varyLooks && !state.cards[card].empty()) {
+                    state.looks[card] = PickLook(random);
+                }
             }
             break;
         case CommandKind::Level:
@@ -113,13 +133,14 @@ int CostOf(const ShopState& state, const std::string& name) {
 }
 
 void Reroll(ShopState& state, std::mt19937& random) {
-    for (std::string& card : state.cards) {
+    for (std::size_t i = 0; i < state.cards.size(); ++i) {
         if (state.roster.empty()) {
-            card.clear();
+            state.cards[i].clear();
             continue;
         }
         std::uniform_int_distribution<std::size_t> pick(0, state.roster.size() - 1);
-        card = state.roster[pick(random)].name;
+        state.cards[i] = state.roster[pick(random)].name;
+        if (state.varyLooks) state.looks[i] = PickLook(random);
     }
 }
 

@@ -1,6 +1,7 @@
-// What the practice shop shows: the roster it rerolls from, five cards, the
-// player's level and an item name, changed by commands (one per line, UTF-8)
-// and by the player's double clicks and the key D.
+// What the practice shop shows: the roster it rerolls from, five cards with
+// the look each was given when it was filled, the player's level and an item
+// name, changed by commands (one per line, UTF-8) and by the player's double
+// clicks and the key D.
 #pragma once
 
 #include <array>
@@ -18,29 +19,55 @@ struct Champion {
     int cost = 1;
 };
 
+// How the game look draws one card: the base grey of its plate (the middle
+// of its gradient) and where its name stands, x from the card's left edge
+// and the top row in the window. Ranges are inclusive.
+struct CardLook {
+    int plateGrey = 64;
+    int nameInset = 12;
+    int nameTop = 1050;
+};
+inline constexpr int kPlateGreyLow = 35;
+inline constexpr int kPlateGreyHigh = 95;
+inline constexpr int kNameInsetLow = 6;
+inline constexpr int kNameInsetHigh = 24;
+inline constexpr int kNameTopLow = 1046;
+inline constexpr int kNameTopHigh = 1054;
+
 struct ShopState {
     std::vector<Champion> roster;
     std::array<std::string, kCardCount> cards;  // empty: no card
-    int level = 0;                              // 0: none shown
-    std::string item;                           // empty: none shown
+    std::array<CardLook, kCardCount> looks;
+    // Whether filling a card (a shop command or a reroll) gives it a new
+    // look from the shop's generator; otherwise looks stay as they are.
+    bool varyLooks = false;
+    int level = 0;     // 0: none shown
+    std::string item;  // empty: none shown
 };
 
-enum class CommandKind { Invalid = 0, Roster, Shop, Level, Item, Quit, Nothing };
+enum class CommandKind { Invalid = 0, Roster, Shop, Level, Item, Echo, Quit, Nothing };
 
 struct Command {
     CommandKind kind = CommandKind::Invalid;
     std::vector<std::string> words;
     int level = 0;
+    std::string text;   // for Echo
     std::string error;  // for Invalid
 };
 
 // Parses one command line: "roster NAME...", "shop N N N N N" ("-" for an
-// empty card), "level N" (1..99), "item [NAME]", "quit"; blank lines and
-// lines starting with "#" are Nothing.
+// empty card), "level N" (1..99), "item [NAME]", "echo [TEXT]" (TEXT is the
+// rest of the line after the blanks that follow "echo"), "quit"; blank lines
+// and lines starting with "#" are Nothing.
 Command ParseCommand(const std::string& line);
 
-// Applies a parsed command (not Quit, Nothing or Invalid) to the state.
-void Apply(const Command& command, ShopState& state);
+// Applies a parsed command that changes the state (Roster, Shop, Level,
+// Item) to it; a card filled by Shop takes a look from `random` when the
+// state varies looks.
+void Apply(const Command& command, ShopState& state, std::mt19937& random);
+
+// A look with every part drawn evenly from its range.
+CardLook PickLook(std::mt19937& random);
 
 // Reads "name cost" lines (UTF-8, "#" comments); nothing when unreadable.
 std::optional<std::vector<Champion>> ReadRoster(const std::string& path);
@@ -48,7 +75,8 @@ std::optional<std::vector<Champion>> ReadRoster(const std::string& path);
 // Cost of a champion by the roster, 1 when it is not listed.
 int CostOf(const ShopState& state, const std::string& name);
 
-// Five cards drawn from the roster (repeats allowed); all empty without one.
+// Five cards drawn from the roster (repeats allowed), each followed by its
+// look when the state varies looks; all empty without a roster.
 void Reroll(ShopState& state, std::mt19937& random);
 
 // Empties a card and gives its name; empty when the card was empty.
