@@ -1,0 +1,72 @@
+// The dictionary being made: where it lives, its password, whether it is
+// saved enciphered, and the book of entries the samples add to.
+//
+// A file that does not open (a wrong password, text that is no dictionary)
+// is never written over: Save stays off until it opens, and glyphs learned
+// meanwhile are added to it once it does (the password field's Return key
+// tries again). "Save as…" may still put them into another file.
+#pragma once
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <vector>
+
+#include "glyphs/dictionary_file.h"
+#include "glyphs/learning.h"
+
+namespace kelvane::studio {
+
+class DictionaryBox : public QGroupBox {
+    Q_OBJECT
+
+  public:
+    explicit DictionaryBox(QWidget* parent = nullptr);
+
+    void setPassword(const QString& password);
+    // Opens `path` (UTF-8 on disk) with the password field's password; a
+    // missing file is a new dictionary. False when it did not open.
+    bool Open(const QString& path);
+
+    const glyphs::GlyphBook& book() const { return file_.book; }
+    glyphs::GlyphBook::Added Add(const std::vector<glyphs::LearnedGlyph>& glyphs);
+
+    // To the dictionary's file; asks for one when there is none yet.
+    bool Save();
+    bool SaveAs();
+
+    bool modified() const { return modified_; }
+    // The file's name, or "new dictionary".
+    QString displayName() const;
+
+  Q_SIGNALS:
+    void bookChanged();
+    // The file, its opened state or the modified flag changed.
+    void stateChanged();
+
+  private:
+    void ChooseAndOpen();
+    void RetryOpen();
+    bool SaveTo(const QString& path);
+    void SetModified(bool modified);
+    void UpdateSaveState();
+    QString Describe() const;
+
+    glyphs::DictionaryFile file_;
+    // False while file_.path names a file that did not open.
+    bool opened_ = true;
+    bool modified_ = false;
+    // Learned while the file did not open; added to it once it does.
+    std::vector<glyphs::LearnedGlyph> waiting_;
+
+    QLabel* status_;
+    QCheckBox* encipher_;
+    QLineEdit* password_;
+    QPushButton* save_;
+    QAction* saveAction_;
+};
+
+}  // namespace kelvane::studio

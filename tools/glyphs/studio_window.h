@@ -1,0 +1,83 @@
+// The glyph studio's window: a picture to point at, the sample taken from
+// it (rectangle, colour specification, text), the live preview of how that
+// sample binarises and cuts, what the dictionary reads there now, and the
+// dictionary itself. The learning is src/glyphs'; this only wires it up.
+#pragma once
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+#include <optional>
+#include <string>
+
+#include "dictionary_box.h"
+#include "engine/capture_buffer.h"
+#include "glyphs/learning.h"
+#include "live_reader.h"
+#include "picture_source.h"
+#include "picture_view.h"
+
+namespace kelvane::studio {
+
+class StudioWindow : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit StudioWindow(QWidget* parent = nullptr);
+
+    // A PNG file; false (and the reason shown) when it cannot be read.
+    bool OpenPicture(const QString& path);
+    DictionaryBox& dictionary() { return *dictionary_; }
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    QWidget* BuildPictureSide();
+    QWidget* BuildSampleBox();
+    void ChoosePicture();
+    void GrabScreen();
+    void ShowPicture(const QString& origin);
+
+    void AreaDragged(const QRect& area);
+    void AreaTyped(const QString& text);
+    // The rectangle clipped to the picture; nothing without either.
+    std::optional<glyphs::Area> CurrentArea() const;
+    // The colour specification and the text in GBK; nothing, with the
+    // reason, when they are empty or GBK cannot hold them.
+    std::optional<std::string> SampleColour(QString& error) const;
+    std::optional<std::string> SampleText(QString& error) const;
+
+    void ScheduleRefresh(bool sample, bool read);
+    void Refresh();
+    void RefreshSample();
+    void RefreshRead();
+    void AddSample();
+    void UpdateTitle();
+
+    engine::CaptureBuffer picture_;
+    std::optional<glyphs::Area> area_;
+    ScreenGrabber grabber_;
+    LiveReader reader_;
+    QTimer refreshTimer_;
+    bool sampleStale_ = false;
+    bool readStale_ = false;
+
+    PictureView* view_;
+    QLabel* pictureStatus_;
+    QLineEdit* rectEdit_;
+    QComboBox* colourEdit_;
+    QCheckBox* invertBox_;
+    QLineEdit* textEdit_;
+    QPushButton* addButton_;
+    QLabel* cutStatus_;
+    QLabel* previewLabel_;
+    QLabel* readLabel_;
+    DictionaryBox* dictionary_;
+};
+
+}  // namespace kelvane::studio
