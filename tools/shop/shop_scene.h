@@ -12,14 +12,17 @@
 // The game style draws text as a game does: FreeType's grey levels blended
 // over what lies below, each line over a dark 1 px shadow (the same line
 // drawn first at +1, +1). Every card has a look of its own (CardLook in
-// shop_state.h): a plate whose grey runs from its base + 12 at the top to its
-// base - 12 at the bottom (base 35..95), and its name at x card + 6..24,
-// top 1046..1054. Names are gold (grey 175), the level white (255) on a small
-// plate whose grey follows the level shown, the item name pale gold (219) on
-// a panel whose grey follows the name. Every plate, border, background and
-// shadow stays below grey 121, so "#121" and "#123" see the text alone;
-// blending only darkens the text, so "#189" never sees a name and always
-// sees the level's full pixels.
+// shop_state.h): a plate whose grey runs from its base + 4 at the top to its
+// base - 4 at the bottom, the base following the champion's cost (26, 35,
+// 44, 53, 62 for costs 1 to 5) within 2 either way, and its name at x card +
+// 6..24, top 1046..1054. Names are gold (grey 185), the level white (255) on
+// a small plate whose grey follows the level shown, the item name pale gold
+// (219) on a panel whose grey follows the name. Every plate, border,
+// background and shadow stays below grey 121, so "#121" and "#123" see the
+// text alone; blending only darkens the text, so "#189" never sees a name and
+// always sees the level's full pixels. Plates vary little within a cost, as a
+// game's card art does: a dictionary learned from a dozen shops of the
+// roster reads any other shop exactly (bench/learning).
 //
 // The mono style is the picture mkdict dictionaries read exactly: the same
 // font in FreeType's monochrome, names (grey 169) at (card x + 12, 1050) on
@@ -55,10 +58,10 @@ inline constexpr int kLevelTop = 1050;
 inline constexpr int kItemX = 260;
 inline constexpr int kItemTop = 700;
 // A plate's grey runs from its base + kPlateRise (top) to base - kPlateRise.
-inline constexpr int kPlateRise = 12;
+inline constexpr int kPlateRise = 4;
 
 // Text colours of the game style.
-inline constexpr ocr::Bgr kNameGold{50, 175, 225};     // grey 175
+inline constexpr ocr::Bgr kNameGold{60, 185, 235};     // grey 185
 inline constexpr ocr::Bgr kLevelWhite{255, 255, 255};  // grey 255
 inline constexpr ocr::Bgr kItemGold{160, 220, 240};    // grey 219
 inline constexpr ocr::Bgr kShadow{8, 10, 14};          // grey 10

@@ -1,4 +1,5 @@
 #include "shop/shop_state.h"
+#include <algorithm>
 
 #include <charconv>
 #include <fstream>
@@ -69,8 +70,11 @@ Command ParseCommand(const std::string& line) {
     return command;
 }
 
-CardLook PickLook(std::mt19937& random) {
-    std::uniform_int_distribution<int> plate(kPlateGreyLow, kPlateGreyHigh);
+CardLook PickLook(std::mt19937& random, int cost) {
+    const int base =
+        kPlateGreyLow + kPlateJitter +
+        (std::clamp(cost, 1, 5) - 1) * (kPlateGreyHigh - kPlateGreyLow - 2 * kPlateJitter) / 4;
+    std::uniform_int_distribution<int> plate(base - kPlateJitter, base + kPlateJitter);
     std::uniform_int_distribution<int> inset(kNameInsetLow, kNameInsetHigh);
     std::uniform_int_distribution<int> top(kNameTopLow, kNameTopHigh);
     CardLook look;
@@ -92,7 +96,7 @@ void Apply(const Command& command, ShopState& state, std::mt19937& random) {
                 const std::string& name = command.words[card];
                 state.cards[card] = name == "-" ? std::string() : name;
                 if (state.varyLooks && !state.cards[card].empty()) {
-                    state.looks[card] = PickLook(random);
+                    state.looks[card] = PickLook(random, CostOf(state, name));
                 }
             }
             break;
@@ -140,7 +144,7 @@ void Reroll(ShopState& state, std::mt19937& random) {
         }
         std::uniform_int_distribution<std::size_t> pick(0, state.roster.size() - 1);
         state.cards[i] = state.roster[pick(random)].name;
-        if (state.varyLooks) state.looks[i] = PickLook(random);
+        if (state.varyLooks) state.looks[i] = PickLook(random, CostOf(state, state.cards[i]));
     }
 }
 

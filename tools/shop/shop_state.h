@@ -21,14 +21,18 @@ struct Champion {
 
 // How the game look draws one card: the base grey of its plate (the middle
 // of its gradient) and where its name stands, x from the card's left edge
-// and the top row in the window. Ranges are inclusive.
+// and the top row in the window. Ranges are inclusive. As in a game, a
+// card's plate follows the champion's cost: costs 1 to 5 have plates of
+// their own, from the darkest to the brightest, and each card varies its
+// plate's grey by up to kPlateJitter around its cost's.
 struct CardLook {
     int plateGrey = 64;
     int nameInset = 12;
     int nameTop = 1050;
 };
-inline constexpr int kPlateGreyLow = 35;
-inline constexpr int kPlateGreyHigh = 95;
+inline constexpr int kPlateGreyLow = 24;
+inline constexpr int kPlateGreyHigh = 64;
+inline constexpr int kPlateJitter = 2;
 inline constexpr int kNameInsetLow = 6;
 inline constexpr int kNameInsetHigh = 24;
 inline constexpr int kNameTopLow = 1046;
@@ -66,8 +70,10 @@ Command ParseCommand(const std::string& line);
 // state varies looks.
 void Apply(const Command& command, ShopState& state, std::mt19937& random);
 
-// A look with every part drawn evenly from its range.
-CardLook PickLook(std::mt19937& random);
+// A look for a card of a champion of `cost` (1..5; others count as the
+// nearest): the plate's grey evenly within kPlateJitter of its cost's, the
+// name's place evenly from its ranges.
+CardLook PickLook(std::mt19937& random, int cost);
 
 // Reads "name cost" lines (UTF-8, "#" comments); nothing when unreadable.
 std::optional<std::vector<Champion>> ReadRoster(const std::string& path);

@@ -120,7 +120,7 @@ class ShopSceneTest : public ::testing::Test {
 TEST_F(ShopSceneTest, SmoothLinesBlendByCoverageInDrawLinesCells) {
     const std::u32string line = Text("天罡剑圣3级");
     const Bgr below{40, 90, 140};
-    const Bgr ink{50, 175, 225};
+    const Bgr ink{60, 185, 235};
     BgrPicture coverage = BgrPicture::Filled(120, 30, {0, 0, 0});
     BgrPicture blended = BgrPicture::Filled(120, 30, below);
     BgrPicture mono = BgrPicture::Filled(120, 30, below);
@@ -186,7 +186,7 @@ TEST_F(ShopSceneTest, GameNamesAreSmoothGoldOverAShadowOneDownOneRight) {
             }
         }
         EXPECT_GT(nameGreys.size(), 2u) << "the name's edges blend into its plate";
-        EXPECT_EQ(*nameGreys.rbegin(), 175) << "whole pixels are gold";
+        EXPECT_EQ(*nameGreys.rbegin(), 185) << "whole pixels are gold";
         EXPECT_GT(shadowed, 10);
     }
 }
