@@ -43,7 +43,7 @@ shop=build/release/tools/shop/kelvane-shop
 
 if [ -n "${DISPLAY:-}" ]; then
   if [ "$practice" = 1 ]; then
-    "$shop" --mono --roster sample/roster.txt --scenario scripts/practice/opening.txt &
+    "$shop" --roster sample/roster.txt --scenario scripts/practice/opening.txt &
     shop_pid=$!
     trap 'kill "$shop_pid" 2>/dev/null || true' EXIT
     sleep 1

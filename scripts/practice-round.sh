@@ -34,7 +34,7 @@ say "virtual display $DISPLAY (1920x1080, openbox)"
 # The shop reads its commands from a pipe we keep open; its lines go to the
 # terminal as they come.
 mkfifo var/practice/shop.in
-"$build/tools/shop/kelvane-shop" --mono --roster sample/roster.txt <var/practice/shop.in \
+"$build/tools/shop/kelvane-shop" --roster sample/roster.txt <var/practice/shop.in \
   > >(tee var/practice/shop.out | sed -u 's/^/shop: /') 2>var/practice/shop.err &
 shop_pid=$!
 exec 3>var/practice/shop.in
