@@ -78,5 +78,6 @@ for ((k = 0; k < shops; k++)); do
 done
 printf 'quit\n' >&3
 
+mkdir -p "$(dirname "$dictionary")"
 install -m 0644 "$work/pzzk.txt" "$dictionary"
 echo "learn-dictionary: $(grep -c . "$dictionary") glyphs from $shops shops in $dictionary"

@@ -1,6 +1,6 @@
 // The buying switches, the odds strip and the recipe panels on the real
 // overlay over the practice shop: the overlay captures the screen through
-// itself, reads it with a dictionary made from the shop's font, and acts
+// itself, reads it with a dictionary learned from the shop's screen, and acts
 // through XTest; the hotkeys are polled from the X key map as in the program.
 #include <gtest/gtest.h>
 
@@ -67,13 +67,12 @@ class FeaturesOnShop : public ::testing::Test {
         folder = std::filesystem::path(KELVANE_BINARY_DIR) / "tests" / "e2e" /
                  ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::create_directories(folder);
-        std::string errors;
-        ASSERT_EQ(MakeShopDictionary(KELVANE_OCR, KELVANE_SOURCE_DIR,
-                                     (folder / "pzzk.txt").string(), errors),
-                  0)
-            << errors;
+        // The dictionary learned off the game-style shop's screen, as
+        // scripts/run-dir.sh makes the sample one.
+        std::filesystem::copy_file(KELVANE_LEARNED_DICTIONARY, folder / "pzzk.txt",
+                                   std::filesystem::copy_options::overwrite_existing);
         shop = ShopProcess::StartSample(KELVANE_SHOP, KELVANE_SOURCE_DIR,
-                                        (folder / "stderr.txt").string());
+                                        (folder / "stderr.txt").string(), ShopProcess::Look::Game);
         shop->Send("shop - - - - -");
         shop->Send("level 1");
         Pump(500);

@@ -76,12 +76,12 @@ int MakeShopDictionary(const std::string& ocr, const std::string& sourceDir,
 
 std::unique_ptr<ShopProcess> ShopProcess::StartSample(const std::string& program,
                                                       const std::string& sourceDir,
-                                                      const std::string& errorFile) {
-    return std::make_unique<ShopProcess>(
-        program,
-        std::vector<std::string>{"--font", kShopFont, "--pixel-size", kShopPixelSize, "--roster",
-                                 sourceDir + "/sample/roster.txt", "--seed", "7", "--mono"},
-        errorFile);
+                                                      const std::string& errorFile, Look look) {
+    std::vector<std::string> arguments{"--font",       kShopFont,  "--pixel-size",
+                                       kShopPixelSize, "--roster", sourceDir + "/sample/roster.txt",
+                                       "--seed",       "7"};
+    if (look == Look::Mono) arguments.push_back("--mono");
+    return std::make_unique<ShopProcess>(program, arguments, errorFile);
 }
 
 ShopProcess::ShopProcess(const std::string& program, const std::vector<std::string>& arguments,

@@ -33,11 +33,14 @@ class ShopProcess {
     ShopProcess(const std::string& program, const std::vector<std::string>& arguments,
                 const std::string& errorFile);
     // The shop in the shop's font with the sample roster of `sourceDir` and a
-    // fixed reroll seed, in its plain picture (--mono), which dictionaries
-    // made from the font read.
+    // fixed seed: in its plain picture (--mono), which dictionaries made from
+    // the font read, or drawn as a game draws, which dictionaries learned
+    // from its screen read.
+    enum class Look { Mono, Game };
     static std::unique_ptr<ShopProcess> StartSample(const std::string& program,
                                                     const std::string& sourceDir,
-                                                    const std::string& errorFile);
+                                                    const std::string& errorFile,
+                                                    Look look = Look::Mono);
     ~ShopProcess();
     ShopProcess(const ShopProcess&) = delete;
     ShopProcess& operator=(const ShopProcess&) = delete;
