@@ -8,7 +8,10 @@
 # 2. encipher and decipher through file names Windows holds only in wide form,
 #    the password from the environment; the deciphered dictionary is the
 #    original and the enciphered one reads the same text.
-# 3. mkdict, not in a build without FreeType: one error line, exit 2.
+# 3. learn and check through a plan in a folder of wide names, the
+#    pictures named relative to it: every name of the shop strip learned,
+#    then read back exactly, into an enciphered dictionary.
+# 4. mkdict, not in a build without FreeType: one error line, exit 2.
 set -uo pipefail
 
 runner=$1
@@ -62,6 +65,20 @@ cmp -s "$data/sample_16px.txt" "$folder/密文.txt" && fail "encipher left the d
 run recognize --dict "$folder/密文.txt" --colour '#123' --similarity 0.95 "$data/recipe_region.png"
 [ "$code" -eq 0 ] && [ "$out" = $'暴风之剑\n' ] ||
   fail "recognize with the enciphered dictionary: exit $code, printed '$out'; $err"
+
+cp "$data/shop_strip.png" "$folder/商店.png"
+printf '%s\r\n' '# the five names of the held shop strip' \
+  '商店.png 90,140,130,170 #121 赤焰' '商店.png 290,140,365,170 #121 烈阳女皇' \
+  '商店.png 530,140,570,170 #121 雪狼' '商店.png 730,140,805,170 #121 铁骑统领' \
+  '商店.png 950,140,1025,170 #121 紫霞仙子' >"$folder/样本.txt"
+run learn --dict "$folder/学到的.txt" --plan "$folder/样本.txt"
+[ "$code" -eq 0 ] && [ "$out" = $'learned 5 samples: 16 glyphs added, 0 samples refused\n' ] ||
+  fail "learn --plan: exit $code, printed '$out'; $err"
+head -c 5 "$folder/学到的.txt" | cmp -s - <(printf '\xDD\xFF\xF3\xDE\xDD') ||
+  fail "learn did not encipher the new dictionary"
+run check --dict "$folder/学到的.txt" --plan "$folder/样本.txt"
+[ "$code" -eq 0 ] && [[ $out == *$'exact line 2 (商店.png) 赤焰\n'*$'5 exact of 5\n' ]] ||
+  fail "check: exit $code, printed '$out'; $err"
 unset KELVANE_DICTIONARY_PASSWORD
 
 run mkdict --font "$data/sample_16px.txt" --pixel-size 16 --chars 'a' -o "$work/d.txt"
@@ -75,4 +92,4 @@ if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"
   exit 1
 fi
-echo "ok: $cases held-picture cases, cipher round trip, mkdict message"
+echo "ok: $cases held-picture cases, cipher round trip, learn and check, mkdict message"
