@@ -54,18 +54,6 @@ engine::CaptureBuffer Capture(const ocr::BgrPicture& picture) {
     return buffer;
 }
 
-engine::CaptureBuffer Crop(const engine::CaptureBuffer& picture, const glyphs::Area& area) {
-    const int width = area.x2 - area.x1 + 1;
-    std::vector<std::uint8_t> pixels;
-    for (int y = area.y1; y <= area.y2; ++y) {
-        const std::uint8_t* row = picture.Pixel(area.x1, y);
-        pixels.insert(pixels.end(), row, row + static_cast<std::size_t>(width) * 3);
-    }
-    engine::CaptureBuffer crop;
-    crop.Hold(std::move(pixels), width, area.y2 - area.y1 + 1);
-    return crop;
-}
-
 struct Shop {
     engine::CaptureBuffer picture;
     std::vector<std::string> names;  // UTF-8, card order
@@ -91,7 +79,7 @@ double ExactShare(engine::DictionarySlot& slot, const std::vector<Shop>& shops) 
     for (const Shop& shop : shops) {
         std::string expected;
         for (const std::string& name : shop.names) expected += text::Gbk(name);
-        engine::CaptureBuffer strip = Crop(shop.picture, kStrip);
+        engine::CaptureBuffer strip = glyphs::CopyArea(shop.picture, kStrip);
         const std::string read =
             engine::RecognizePicture(slot, strip, "#121", 0.95f, {}, 0, nullptr);
         exact += read == expected;
@@ -198,7 +186,8 @@ int main() {
     engine::LoadDictionaryText(goalSlot, goalDictionary);
     std::vector<double> readMs;
     for (int round = 0; round < 200; ++round) {
-        engine::CaptureBuffer strip = Crop(testShops[round % kTestShops].picture, kStrip);
+        engine::CaptureBuffer strip =
+            glyphs::CopyArea(testShops[round % kTestShops].picture, kStrip);
         const auto start = Clock::now();
         engine::RecognizePicture(goalSlot, strip, "#121", 0.95f, {}, 0, nullptr);
         readMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());

@@ -52,12 +52,30 @@ bool IsBlankLine(std::string_view line) {
 
 }  // namespace
 
+bool AreaInside(const engine::CaptureBuffer& picture, const Area& area) {
+    return area.x1 >= 0 && area.y1 >= 0 && area.x1 <= area.x2 && area.y1 <= area.y2 &&
+           area.x2 < picture.width && area.y2 < picture.height;
+}
+
+engine::CaptureBuffer CopyArea(const engine::CaptureBuffer& picture, const Area& area) {
+    const int width = area.x2 - area.x1 + 1;
+    const int height = area.y2 - area.y1 + 1;
+    std::vector<std::uint8_t> pixels;
+    pixels.reserve(static_cast<std::size_t>(width) * height * 3);
+    for (int y = area.y1; y <= area.y2; ++y) {
+        const std::uint8_t* row = picture.Pixel(area.x1, y);
+        pixels.insert(pixels.end(), row, row + static_cast<std::size_t>(width) * 3);
+    }
+    engine::CaptureBuffer copy;
+    copy.Hold(std::move(pixels), width, height);
+    return copy;
+}
+
 SampleCut CutSample(const engine::CaptureBuffer& picture, const Area& area, std::string_view colour,
                     int invert, std::string_view text) {
     SampleCut cut;
     cut.area = area;
-    if (area.x1 < 0 || area.y1 < 0 || area.x2 < area.x1 || area.y2 < area.y1 ||
-        area.x2 >= picture.width || area.y2 >= picture.height) {
+    if (!AreaInside(picture, area)) {
         cut.error = "the rectangle " + std::to_string(area.x1) + "," + std::to_string(area.y1) +
                     "," + std::to_string(area.x2) + "," + std::to_string(area.y2) +
                     " is not inside the " + std::to_string(picture.width) + " x " +
@@ -81,16 +99,9 @@ SampleCut CutSample(const engine::CaptureBuffer& picture, const Area& area, std:
     }
 
     // The rectangle binarised exactly as recognition binarises what it captures.
-    const int width = area.x2 - area.x1 + 1;
-    const int height = area.y2 - area.y1 + 1;
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 3);
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* row = picture.Pixel(area.x1, area.y1 + y);
-        std::copy(row, row + static_cast<std::size_t>(width) * 3,
-                  pixels.begin() + static_cast<std::ptrdiff_t>(y) * width * 3);
-    }
-    engine::CaptureBuffer rectangle;
-    rectangle.Hold(std::move(pixels), width, height);
+    engine::CaptureBuffer rectangle = CopyArea(picture, area);
+    const int width = rectangle.width;
+    const int height = rectangle.height;
     cut.mask = engine::Binarize(rectangle, colour, invert);
 
     const CutResult boxes = CutGlyphs(cut.mask, width, height, characters);
@@ -118,46 +129,48 @@ SampleCut CutSample(const engine::CaptureBuffer& picture, const Area& area, std:
     return cut;
 }
 
-std::string GlyphLine(const LearnedGlyph& glyph) {
+std::string EntryLine(std::string_view text, const std::vector<std::uint8_t>& bitmap, int width,
+                      int height, int leftPad, int rightPad) {
     int count = 0;
-    for (std::uint8_t cell : glyph.bitmap) count += cell != 0;
-    if (count == 0 || glyph.width <= 0 || glyph.height <= 0 || glyph.width > kMaxOuterWidth ||
-        glyph.width * glyph.height > kMaxWindowPixels ||
-        glyph.bitmap.size() != static_cast<std::size_t>(glyph.width) * glyph.height ||
-        glyph.text.empty() || glyph.text.find_first_of("$\r\n") != std::string::npos) {
+    for (std::uint8_t cell : bitmap) count += cell != 0;
+    const int outerWidth = leftPad + width + rightPad;
+    if (count == 0 || width <= 0 || height <= 0 || leftPad < 0 || rightPad < 0 ||
+        outerWidth > kMaxOuterWidth || outerWidth * height > kMaxWindowPixels ||
+        bitmap.size() != static_cast<std::size_t>(width) * height || text.empty() ||
+        text.find_first_of("$\r\n") != std::string_view::npos) {
         return {};
     }
     const auto cell = [&](int x, int y) {
-        return glyph.bitmap[static_cast<std::size_t>(y) * glyph.width + x] != 0 ? 1 : 0;
+        return static_cast<std::uint8_t>(bitmap[static_cast<std::size_t>(y) * width + x] != 0);
     };
     std::vector<std::uint8_t> bits;
-    const bool shortForm = glyph.height <= kShortFormRows;
+    const bool shortForm = height <= kShortFormRows;
     if (shortForm) {
-        for (int x = 0; x < glyph.width; ++x) {
-            for (int y = 0; y < kShortFormRows; ++y) {
-                bits.push_back(static_cast<std::uint8_t>(y < glyph.height ? cell(x, y) : 0));
-            }
+        for (int x = 0; x < width; ++x) {
+            for (int y = 0; y < kShortFormRows; ++y) bits.push_back(y < height ? cell(x, y) : 0);
         }
     } else {
-        for (int y = 0; y < glyph.height; ++y) {
-            for (int x = 0; x < glyph.width; ++x)
-                bits.push_back(static_cast<std::uint8_t>(cell(x, y)));
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) bits.push_back(cell(x, y));
         }
     }
     std::string line = Hex(bits);
     line += '$';
-    line += glyph.text;
-    line += "$0.0.";
-    line += std::to_string(count);
+    line += text;
+    line += '$';
+    line += std::to_string(leftPad) + '.' + std::to_string(rightPad) + '.' + std::to_string(count);
     line += '$';
     if (shortForm) {
-        line += std::to_string(glyph.height);
+        line += std::to_string(height);
     } else {
-        const std::string w = std::to_string(glyph.width);
-        const std::string h = std::to_string(glyph.height);
-        line += w + '.' + h + '.' + w + '.' + h;
+        line += std::to_string(outerWidth) + '.' + std::to_string(height) + '.' +
+                std::to_string(width) + '.' + std::to_string(height);
     }
     return line;
+}
+
+std::string GlyphLine(const LearnedGlyph& glyph) {
+    return EntryLine(glyph.text, glyph.bitmap, glyph.width, glyph.height, 0, 0);
 }
 
 bool GlyphBook::Load(std::string_view text, std::string& error) {

@@ -42,6 +42,11 @@ struct LearnedGlyph {
     GlyphBox box;                      // where it was, in picture coordinates
 };
 
+// Whether every corner of `area` lies inside the picture, in order.
+bool AreaInside(const engine::CaptureBuffer& picture, const Area& area);
+// A copy of the pixels of an area that lies inside the picture.
+engine::CaptureBuffer CopyArea(const engine::CaptureBuffer& picture, const Area& area);
+
 struct SampleCut {
     std::vector<LearnedGlyph> glyphs;  // empty on failure
     std::vector<std::uint8_t> mask;    // the binarised rectangle, as recognition sees it
@@ -57,10 +62,17 @@ struct SampleCut {
 SampleCut CutSample(const engine::CaptureBuffer& picture, const Area& area, std::string_view colour,
                     int invert, std::string_view text);
 
-// The dictionary line (without CR LF) of a glyph: its bitmap as the whole
-// outer window, in the short form up to 11 rows and the long form above.
-// Empty when the glyph cannot be an entry (no set pixel, too large, or a
-// text holding "$" or a line break).
+// The dictionary line (without CR LF) of an entry: `bitmap` (width x height,
+// row-major, 0 or 1) with `leftPad` empty columns before it and `rightPad`
+// after it in its outer window, which is as high as the bitmap. Up to 11 rows
+// the short form (columns of 11 pixels), above that the long form
+// "pixels$text$left.right.count$W.H.w.h". Empty when it cannot be an entry:
+// no set pixel (it would match every empty window), an outer window wider
+// than 255 or of 32768 pixels or more, or a text that is empty or holds "$"
+// or a line break.
+std::string EntryLine(std::string_view text, const std::vector<std::uint8_t>& bitmap, int width,
+                      int height, int leftPad, int rightPad);
+// A learned glyph's line: its bitmap is its whole outer window.
 std::string GlyphLine(const LearnedGlyph& glyph);
 
 // A dictionary's text as lines, with the set of entries it holds.

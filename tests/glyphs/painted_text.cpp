@@ -33,11 +33,18 @@ void EnsureGuiApplication() {
     static int argc = 1;
     static char name[] = "kelvane-glyphs-test";
     static char* argv[] = {name, nullptr};
-    static QGuiApplication* application = nullptr;
-    if (application == nullptr) {
+    if (QCoreApplication::instance() == nullptr) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        application = new QGuiApplication(argc, argv);
+        new QGuiApplication(argc, argv);  // kept to the end: Qt's caches outlive main()
     }
+}
+
+QFont PaintFont(int pixelSize) {
+    EnsureGuiApplication();
+    QFont font(PaintFamily());
+    font.setPixelSize(pixelSize);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    return font;
 }
 
 PaintedPicture::PaintedPicture(int width, int height)
@@ -60,9 +67,7 @@ void PaintedPicture::Plate(int x1, int y1, int x2, int y2, int topGrey, int bott
 
 std::vector<std::pair<int, int>> PaintedPicture::Text(const PaintedText& text, int pixelSize,
                                                       int spacing) {
-    QFont font(PaintFamily());
-    font.setPixelSize(pixelSize);
-    font.setStyleStrategy(QFont::PreferAntialias);
+    QFont font = PaintFont(pixelSize);
     font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
     QPainter painter(&image_);
     painter.setRenderHint(QPainter::TextAntialiasing, true);

@@ -5,6 +5,7 @@
 // screen would show text.
 #pragma once
 
+#include <QFont>
 #include <QImage>
 #include <string>
 #include <vector>
@@ -45,7 +46,11 @@ class PaintedPicture {
     QImage image_;
 };
 
-// The Qt application of a test program (offscreen platform), made on first use.
+// The Qt application of a test program (offscreen platform), made on first
+// use unless the program has one already.
 void EnsureGuiApplication();
+
+// The test font (kPaintFont) at `pixelSize` pixels, anti-aliased.
+QFont PaintFont(int pixelSize);
 
 }  // namespace kelvane::testing

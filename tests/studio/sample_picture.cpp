@@ -1,17 +1,16 @@
 #include "studio/sample_picture.h"
 
-#include <QFontDatabase>
+#include "glyphs/painted_text.h"
+
 #include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPainter>
 #include <cstdlib>
-#include <stdexcept>
 
 namespace kelvane::testing {
 
 namespace {
 
-constexpr const char* kFontFile = "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc";
 constexpr int kPixelSize = 22;
 
 }  // namespace
@@ -32,12 +31,7 @@ QApplication& OffscreenApplication() {
 
 SamplePicture PaintSamplePicture() {
     OffscreenApplication();
-    static const int fontId = QFontDatabase::addApplicationFont(QString::fromUtf8(kFontFile));
-    const QStringList families = QFontDatabase::applicationFontFamilies(fontId);
-    if (families.isEmpty()) throw std::runtime_error(std::string("cannot load ") + kFontFile);
-    QFont font(families.front());
-    font.setPixelSize(kPixelSize);
-    font.setStyleStrategy(QFont::PreferAntialias);
+    const QFont font = PaintFont(kPixelSize);
 
     SamplePicture sample;
     sample.text = "星河游侠";

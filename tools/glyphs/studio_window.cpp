@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "engine/colour.h"
+#include "ocr/picture_source.h"
 #include "qt_text.h"
 #include "sample_preview.h"
 #include "status_line.h"
@@ -168,7 +169,7 @@ QWidget* StudioWindow::BuildSampleBox() {
 
 bool StudioWindow::OpenPicture(const QString& path) {
     std::string error;
-    if (!ReadPicture(path.toStdString(), picture_, error)) {
+    if (!ocr::ReadPicture(path.toStdString(), picture_, error)) {
         ReportStatus(pictureStatus_, QString::fromStdString(error));
         return false;
     }
@@ -186,7 +187,7 @@ void StudioWindow::GrabScreen() {
     hide();
     QTimer::singleShot(kGrabDelayMs, this, [this] {
         std::string error;
-        const bool grabbed = grabber_.Grab(picture_, error);
+        const bool grabbed = ocr::GrabScreen(picture_, error);
         show();
         raise();
         activateWindow();
@@ -279,7 +280,7 @@ void StudioWindow::RefreshSample() {
         return;
     }
     const int invert = invertBox_->isChecked() ? 1 : 0;
-    engine::CaptureBuffer copy = CopyArea(picture_, *area);
+    engine::CaptureBuffer copy = glyphs::CopyArea(picture_, *area);
     const engine::ForegroundMask mask = engine::Binarize(copy, *colour, invert);
     std::vector<glyphs::GlyphBox> boxes;
     QStringList characters;

@@ -18,7 +18,7 @@
 #include "engine/capture_buffer.h"
 #include "glyphs/learning.h"
 #include "live_reader.h"
-#include "picture_source.h"
+#include "picture_area.h"
 #include "picture_view.h"
 
 namespace kelvane::studio {
@@ -61,7 +61,6 @@ class StudioWindow : public QWidget {
 
     engine::CaptureBuffer picture_;
     std::optional<glyphs::Area> area_;
-    ScreenGrabber grabber_;
     LiveReader reader_;
     QTimer refreshTimer_;
     bool sampleStale_ = false;

@@ -91,22 +91,11 @@ int RunCheck(const std::vector<std::string>& args) {
     for (const glyphs::PlanSample& sample : samples) {
         const engine::CaptureBuffer* picture = pictures.Get(sample.picture, error);
         if (picture == nullptr) return Fail("check: " + SampleName(sample) + ": " + error);
-        const glyphs::Area& area = sample.area;
-        if (area.x1 < 0 || area.y1 < 0 || area.x2 < area.x1 || area.y2 < area.y1 ||
-            area.x2 >= picture->width || area.y2 >= picture->height) {
+        if (!glyphs::AreaInside(*picture, sample.area)) {
             return Fail("check: " + SampleName(sample) +
                         ": the rectangle is not inside the picture");
         }
-        engine::CaptureBuffer rectangle;
-        const int width = area.x2 - area.x1 + 1;
-        const int height = area.y2 - area.y1 + 1;
-        std::vector<std::uint8_t> pixels;
-        pixels.reserve(static_cast<std::size_t>(width) * height * 3);
-        for (int y = area.y1; y <= area.y2; ++y) {
-            const std::uint8_t* row = picture->Pixel(area.x1, y);
-            pixels.insert(pixels.end(), row, row + static_cast<std::size_t>(width) * 3);
-        }
-        rectangle.Hold(std::move(pixels), width, height);
+        engine::CaptureBuffer rectangle = glyphs::CopyArea(*picture, sample.area);
         const std::string read =
             engine::RecognizePicture(slot, rectangle, sample.colour, similarity, {}, 0, nullptr);
 

@@ -2,28 +2,11 @@
 
 #include <vector>
 
+#include "glyphs/learning.h"
+
 namespace kelvane::ocr {
 
 namespace {
-
-constexpr int kShortFormRows = 11;
-constexpr int kMaxOuterWidth = 255;
-// Window counts and set-pixel counts are 16-bit in recognition.
-constexpr int kMaxWindowPixels = 32767;
-
-std::string Hex(const std::vector<std::uint8_t>& bits) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string hex;
-    hex.reserve((bits.size() + 3) / 4);
-    for (std::size_t i = 0; i < bits.size(); i += 4) {
-        int value = 0;
-        for (std::size_t k = 0; k < 4; ++k) {
-            value = (value << 1) | (i + k < bits.size() ? bits[i + k] : 0);
-        }
-        hex += kDigits[value];
-    }
-    return hex;
-}
 
 bool ColumnEmpty(const GlyphCell& cell, int x) {
     for (int y = 0; y < cell.height; ++y) {
@@ -35,43 +18,18 @@ bool ColumnEmpty(const GlyphCell& cell, int x) {
 }  // namespace
 
 std::string DictionaryLine(const GlyphCell& cell, std::string_view text) {
-    const int count = cell.PixelCount();
-    if (count == 0 || cell.width > kMaxOuterWidth || cell.height <= 0 ||
-        cell.width * cell.height > kMaxWindowPixels) {
-        return {};
-    }
+    if (cell.PixelCount() == 0 || cell.width <= 0 || cell.height <= 0) return {};
     int leftPad = 0;
     while (ColumnEmpty(cell, leftPad)) ++leftPad;
     int rightPad = 0;
     while (ColumnEmpty(cell, cell.width - 1 - rightPad)) ++rightPad;
     const int bitmapWidth = cell.width - leftPad - rightPad;
-
-    std::vector<std::uint8_t> bits;
-    const bool shortForm = cell.height <= kShortFormRows;
-    if (shortForm) {
-        for (int x = leftPad; x < leftPad + bitmapWidth; ++x) {
-            for (int y = 0; y < kShortFormRows; ++y)
-                bits.push_back(y < cell.height && cell.At(x, y));
-        }
-    } else {
-        for (int y = 0; y < cell.height; ++y) {
-            for (int x = leftPad; x < leftPad + bitmapWidth; ++x) bits.push_back(cell.At(x, y));
-        }
+    std::vector<std::uint8_t> bitmap;
+    bitmap.reserve(static_cast<std::size_t>(bitmapWidth) * cell.height);
+    for (int y = 0; y < cell.height; ++y) {
+        for (int x = leftPad; x < leftPad + bitmapWidth; ++x) bitmap.push_back(cell.At(x, y));
     }
-
-    std::string line = Hex(bits);
-    line += '$';
-    line += text;
-    line += '$';
-    line += std::to_string(leftPad) + '.' + std::to_string(rightPad) + '.' + std::to_string(count);
-    line += '$';
-    if (shortForm) {
-        line += std::to_string(cell.height);
-    } else {
-        line += std::to_string(cell.width) + '.' + std::to_string(cell.height) + '.' +
-                std::to_string(bitmapWidth) + '.' + std::to_string(cell.height);
-    }
-    return line;
+    return glyphs::EntryLine(text, bitmap, bitmapWidth, cell.height, leftPad, rightPad);
 }
 
 }  // namespace kelvane::ocr
