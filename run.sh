@@ -22,7 +22,7 @@ esac
 
 say() { printf 'run: %s\n' "$*"; }
 
-./scripts/install-deps.sh
+./scripts/install-deps.sh run
 mkdir -p var
 build() {
   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVANE_TESTS=OFF &&

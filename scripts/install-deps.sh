@@ -1,35 +1,54 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Kelvane needs to build, test and run.
-# Idempotent: packages already present are left alone, and apt is only asked
-# when something is missing.
+# Installs the Debian packages Kelvane needs, in two sets:
+#
+#   scripts/install-deps.sh run    what ./run.sh needs: build the program and
+#                                  its tools, run the local store, the
+#                                  practice round on a virtual display
+#   scripts/install-deps.sh test   that and what ./test.sh and bench/run.sh
+#                                  add: test and benchmark libraries, clang for
+#                                  the fuzzers, Tesseract for comparison, and
+#                                  the Windows cross build with Wine
+#
+# With no argument, both. Idempotent: packages already present are left alone,
+# and apt is only asked when something is missing.
 set -euo pipefail
+
+set_name=${1:-test}
+case $set_name in
+  run | test) ;;
+  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+esac
 
 packages=(
   # toolchain
-  g++ cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format
+  g++ cmake ninja-build pkg-config
   # engine and tools
   zlib1g-dev libpng-dev libfreetype-dev libssl-dev
   # X11 platform layer
   libx11-dev libxext-dev libxtst-dev xvfb openbox x11-utils
-  # store
-  libmariadb-dev mariadb-server mariadb-client
+  # store (the local one's certificates are made with openssl)
+  libmariadb-dev mariadb-server mariadb-client openssl
   # overlay
-  qt6-base-dev qt6-tools-dev qt6-multimedia-dev libqt6svg6 libxml2-utils
-  libqt6opengl6-dev
-  # benchmarks of the overlay answer its first-start message box
-  xdotool
-  # screenshots of the virtual display (xwd, then netpbm to PNG)
-  x11-apps netpbm
-  # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev
-  libtesseract-dev tesseract-ocr-chi-sim
-  # fonts the practice shop and the sample dictionary are drawn with
+  qt6-base-dev qt6-tools-dev qt6-multimedia-dev libqt6svg6 libqt6opengl6-dev
+  # the practice round answers the overlay's first-start message box and
+  # takes screenshots of the virtual display (xwd, then netpbm to PNG)
+  xdotool x11-apps netpbm
+  # fonts the practice shop and the overlay draw with
   fonts-wqy-microhei fonts-wqy-zenhei
-  # the Windows build: mingw-w64 cross compiler, zlib for it, GoogleTest's
-  # sources to build for it, and Wine to run its programs and tests
-  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest
-  wine64 wine fonts-wine
 )
+if [ "$set_name" = test ]; then
+  packages+=(
+    # fuzzers (clang's libFuzzer) and the format check
+    clang libclang-rt-14-dev clang-format
+    # tests and benchmarks; xmllint checks the forms
+    libgtest-dev libgmock-dev libbenchmark-dev libxml2-utils
+    libtesseract-dev tesseract-ocr-chi-sim
+    # the Windows build: mingw-w64 cross compiler, zlib for it, GoogleTest's
+    # sources to build for it, and Wine to run its programs and tests
+    g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest
+    wine64 wine fonts-wine
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do
