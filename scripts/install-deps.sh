@@ -9,14 +9,20 @@
 #                                  the fuzzers, Tesseract for comparison, and
 #                                  the Windows cross build with Wine
 #
-# With no argument, both. Idempotent: packages already present are left alone,
+# With no argument, both; with --list after the set, its packages are
+# printed one a line and nothing is installed. Idempotent: packages already present are left alone,
 # and apt is only asked when something is missing.
 set -euo pipefail
 
 set_name=${1:-test}
+list=${2:-}
 case $set_name in
   run | test) ;;
-  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+  *) echo "usage: $0 [run|test] [--list]" >&2; exit 2 ;;
+esac
+case $list in
+  "" | --list) ;;
+  *) echo "usage: $0 [run|test] [--list]" >&2; exit 2 ;;
 esac
 
 packages=(
@@ -48,6 +54,11 @@ if [ "$set_name" = test ]; then
     g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest
     wine64 wine fonts-wine
   )
+fi
+
+if [ "$list" = --list ]; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
 fi
 
 missing=()
