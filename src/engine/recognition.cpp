@@ -711,7 +711,9 @@ std::string RecognizePicture(DictionarySlot& slot, CaptureBuffer& picture, std::
     const int h = picture.height;
     if (w <= 0 || h <= 0) return {};
     double s = similarity;
-    if (s <= kSimilarityEpsilon || s - 1.0 > kSimilarityEpsilon) s = 1.0;
+    // Written so that a NaN, which compares false with everything, is out of
+    // range too.
+    if (!(s > kSimilarityEpsilon) || s - 1.0 > kSimilarityEpsilon) s = 1.0;
     const ForegroundMask mask = Binarize(picture, colour, invert);
     if (mask.size() != static_cast<std::size_t>(w) * h) return {};
     const bool exact = s - kExactAbove > kSimilarityEpsilon;

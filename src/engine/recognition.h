@@ -2,7 +2,7 @@
 // picture by exact or fuzzy pixel comparison, larger outer sizes first, and
 // joins the texts of the placed glyphs line by line, left to right.
 //
-// Similarity: at most 1e-7, or above 1 by more than 1e-7, means 1.0; above
+// Similarity: at most 1e-7, above 1 by more than 1e-7, or NaN means 1.0; above
 // 0.95 by more than 1e-7 selects exact matching, anything else fuzzy matching
 // (the single-precision 0.95 of the features is 0.949999988, so fuzzy).
 //

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 
 #include "unit/engine/test_support.h"
@@ -105,17 +106,24 @@ TEST(RecognitionTest, SimilaritySelectsTheMatcher) {
     CaptureBuffer picture = BlackPicture(13, 13);
     Paint(picture, 1, 1, Flipped(forty, 1, 0));
     const std::string dictionary = LongLine(forty, "F");
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
     const std::vector<std::pair<float, bool>> cases = {
         {0.95f, true},  {0.5f, true},        {0.96f, false},      {0.0f, false},
         {-1.0f, false}, {1.0f, false},       {1.0000002f, false}, {1e-8f, false},
-        {2e-7f, true},  {0.95000005f, true}, {0.9500002f, false},
+        {2e-7f, true},  {0.95000005f, true}, {0.9500002f, false}, {kNaN, false},
+        {-kNaN, false}, {kInfinity, false},  {-kInfinity, false},
     };
     for (const auto& [similarity, fuzzy] : cases) {
         EXPECT_EQ(Recognize(dictionary, picture, similarity).text, fuzzy ? "F" : "") << similarity;
     }
+    // Out of range, a NaN included, means exact matching, which reads the
+    // glyph as it is.
     CaptureBuffer exact = BlackPicture(13, 13);
     Paint(exact, 1, 1, forty);
-    EXPECT_EQ(Recognize(dictionary, exact, 0.0f).text, "F");
+    for (const float similarity : {0.0f, kNaN, -kNaN, kInfinity}) {
+        EXPECT_EQ(Recognize(dictionary, exact, similarity).text, "F") << similarity;
+    }
 }
 
 TEST(RecognitionTest, FuzzyCountRangeAndAllowance) {
