@@ -4,9 +4,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <set>
 
+#include "platform/fake/fake_input.h"
 #include "platform/files.h"
 #include "platform/picture_screen.h"
 #include "text/gbk.h"
@@ -225,12 +227,14 @@ TEST(ScreenKitCaptureTest, NoScreenService) {
     EXPECT_EQ(kit.RecognizeText(0, 0, 5, 5, "#128"), "");
 }
 
-// A 200 x 100 screen with "A" at (30, 40) and "B" at (60, 40).
+// A 200 x 100 screen with "A" at (30, 40) and "B" at (60, 40), and input
+// recorded on the test's clock.
 class ScreenKitTextTest : public ::testing::Test {
   protected:
     ScreenKitTextTest()
         : screen_(200, 100, Pixels()),
-          kit_(platform::Services{.screen = &screen_, .messages = &messages_, .clock = &clock_}) {
+          kit_(platform::Services{
+              .screen = &screen_, .messages = &messages_, .clock = &clock_, .input = &input_}) {
         kit_.SetDictionary(0, Lines({LongLine(kA, "A"), LongLine(kB, "B")}));
     }
 
@@ -244,6 +248,7 @@ class ScreenKitTextTest : public ::testing::Test {
     CountingScreen screen_;
     RecordingMessages messages_;
     ManualClock clock_;
+    platform::fake::FakeInput input_{clock_};
     ScreenKit kit_;
 };
 
@@ -315,16 +320,45 @@ TEST_F(ScreenKitTextTest, FindTextKeepsSearchingUntilTheTimeout) {
     EXPECT_EQ(x, -1);
 }
 
-TEST_F(ScreenKitTextTest, FindTextClickPausesFirst) {
+TEST_F(ScreenKitTextTest, FindTextClicksAtTheOffsetPointAfterItsPause) {
     int x = 0, y = 0, index = 0;
     FindTextOptions options;
     options.click = true;
     options.pauseMs = 45;
     options.dx = 5;
+    options.dy = -7;
+    const std::int64_t startMs = clock_.nowMs;
     EXPECT_TRUE(kit_.FindText(0, 0, 199, 99, "B", "#128", 0.95f, x, y, index, options));
-    ASSERT_FALSE(clock_.sleeps.empty());
-    EXPECT_EQ(clock_.sleeps.front(), 45);
     EXPECT_EQ(x, 60);  // the offsets are for the click only
+    EXPECT_EQ(y, 40);
+    const std::vector<platform::fake::SentInput> sent = input_.Sent();
+    ASSERT_EQ(sent.size(), 3u);
+    // The pointer goes to (65, 33) once the pause is over: on the 200 x 100
+    // screen, ceil(65 * 65535 / 199) and 33 * 65535 / 99.
+    EXPECT_EQ(sent[0].atMs - startMs, 45);
+    EXPECT_EQ(sent[0].record.mouse.flags, platform::kMouseMove | platform::kMouseAbsolute);
+    EXPECT_EQ(sent[0].record.mouse.dx, 21406);
+    EXPECT_EQ(sent[0].record.mouse.dy, 21845);
+    EXPECT_EQ(kit_.lastX, 65);
+    EXPECT_EQ(kit_.lastY, 33);
+    // Then one click there.
+    EXPECT_EQ(sent[1].record.mouse.flags, platform::kMouseLeftDown);
+    EXPECT_EQ(sent[2].record.mouse.flags, platform::kMouseLeftUp);
+    EXPECT_EQ((std::pair{sent[2].record.mouse.dx, sent[2].record.mouse.dy}), (std::pair{65, 33}));
+
+    // No click without the option, and none when nothing is found.
+    input_.Clear();
+    EXPECT_TRUE(kit_.FindText(0, 0, 199, 99, "B", "#128", 0.95f, x, y, index));
+    EXPECT_FALSE(kit_.FindText(0, 0, 199, 99, "C", "#128", 0.95f, x, y, index, options));
+    EXPECT_TRUE(input_.Sent().empty());
+}
+
+TEST_F(ScreenKitTextTest, NaNSimilarityReadsAsExactMatching) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(kit_.RecognizeText(20, 35, 100, 50, "#128", nan), "AB");
+    int x = 0, y = 0, index = 0;
+    EXPECT_TRUE(kit_.FindText(0, 0, 199, 99, "B", "#128", nan, x, y, index));
+    EXPECT_EQ(x, 60);
 }
 
 class ScreenKitDictionaryTest : public ::testing::Test {
