@@ -1,4 +1,8 @@
 #include <array>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <optional>
 
 #include "lineup/lineup.h"
 #include "platform/file_search.h"
@@ -24,9 +28,38 @@ constexpr std::array<std::string_view, 14> kLocalKeys = {
 constexpr std::string_view kLocalSection = "本地阵容";
 constexpr std::size_t kValueCapacityBytes = 10240;  // values up to 10239 bytes
 
-void Append(LineupLibrary& library, const LineupRecord& record) {
+// One line on standard error about a line-up left out of the library.
+void ReportSkipped(LineupLibrary& library, std::string_view what, std::string_view why) {
+    ++library.skipped;
+    std::string utf8;
+    if (!text::GbkToUtf8(what, utf8)) utf8 = "(a name that is not GBK)";
+    std::fprintf(stderr, "kelvane: line-up %s skipped: %.*s\n", utf8.c_str(),
+                 static_cast<int>(why.size()), why.data());
+}
+
+void Append(LineupLibrary& library, LineupRecord record) {
+    if (!FitForTextForm(record)) {
+        ReportSkipped(library, record.Field(kName), "a value holds \"|*\"");
+        return;
+    }
     library.lineupTexts.push_back(record.ToText());
     library.lineupNames.push_back(record.Field(kName));
+}
+
+std::optional<std::string> ReadFileText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return content;
+}
+
+// The name a local file gives its line-up: the file name less ".ini".
+std::string LocalName(const std::filesystem::path& file) {
+    std::string name;
+    text::Utf8ToGbk(platform::PathToUtf8(file.filename()), name);
+    if (name.size() >= 4) name.resize(name.size() - 4);
+    return name;
 }
 
 }  // namespace
@@ -49,22 +82,32 @@ std::vector<LineupRecord> ReadServerLineups(store::ResultSet& result) {
     return records;
 }
 
-LineupRecord ReadLocalLineup(const std::filesystem::path& file) {
+LineupRecord ParseLocalLineup(std::string name, std::string_view content) {
     LineupRecord record;
-    std::string name;
-    text::Utf8ToGbk(platform::PathToUtf8(file.filename()), name);
-    if (name.size() >= 4) name.resize(name.size() - 4);
     record.SetField(kName, std::move(name));
 
     const std::string section = text::Gbk(kLocalSection);
+    // A file saved in UTF-8 by hand: its section is not found in GBK.
+    std::string converted;
+    if (!platform::HasProfileSection(content, section)) {
+        std::string_view utf8 = content;
+        if (utf8.starts_with("\xEF\xBB\xBF")) utf8.remove_prefix(3);
+        if (text::Utf8ToGbk(utf8, converted) && platform::HasProfileSection(converted, section)) {
+            content = converted;
+        }
+    }
     for (std::size_t i = 0; i < kLocalKeys.size(); ++i) {
         record.SetField(kMainCarry + static_cast<int>(i),
-                        platform::ReadProfileString(section, text::Gbk(kLocalKeys[i]), "", file,
-                                                    kValueCapacityBytes));
+                        platform::ProfileStringIn(content, section, text::Gbk(kLocalKeys[i]), "",
+                                                  kValueCapacityBytes));
     }
     record.SetField(kLikes, "-");
     record.SetField(kContributor, "-");
     return record;
+}
+
+LineupRecord ReadLocalLineup(const std::filesystem::path& file) {
+    return ParseLocalLineup(LocalName(file), ReadFileText(file).value_or(std::string()));
 }
 
 void AppendLocalLineups(const std::filesystem::path& runDirectory, LineupLibrary& library) {
@@ -79,7 +122,7 @@ void AppendLocalLineups(const std::filesystem::path& runDirectory, LineupLibrary
 LineupLibrary LoadLineupLibrary(LineupServer& server, const std::filesystem::path& runDirectory) {
     LineupLibrary library;
     store::ResultSet result = server.SelectLineups();
-    for (const LineupRecord& record : ReadServerLineups(result)) Append(library, record);
+    for (LineupRecord& record : ReadServerLineups(result)) Append(library, std::move(record));
     AppendLocalLineups(runDirectory, library);
     return library;
 }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -57,13 +58,25 @@ struct LineupRecord {
 // piece dropped (a text ending in "|*" gives 16 fields).
 std::vector<std::string> SplitFields(std::string_view text);
 
+// Readies a record read from outside (a store row, a local file) for its
+// text form, so that the form splits back into the same 17 fields: a value
+// that ends in an incomplete double-byte character (a lead byte with nothing
+// after it) loses that byte. False when a value holds "|*" at a character
+// start: no text form can keep it apart from its neighbours, and the record
+// must not be shown.
+bool FitForTextForm(LineupRecord& record);
+
 // ---------------------------------------------------------------------------
 // The library: shared line-ups first, then local files
 
 // Entry i of one list belongs to entry i of the other; both keep their order.
+// A line-up that cannot be shown as it is (a value holding "|*", a local
+// file that is no regular file or is too large) is left out, counted in
+// `skipped` and named in one line on standard error.
 struct LineupLibrary {
     std::vector<std::string> lineupTexts;  // LineupTexts
     std::vector<std::string> lineupNames;  // LineupNames
+    int skipped = 0;
 };
 
 // The source of the shared line-ups: the result of the store's line-up
@@ -81,8 +94,15 @@ std::vector<LineupRecord> ReadServerLineups(store::ResultSet& result);
 
 // A local line-up file: section "本地阵容", 14 keys, each value up to 10239
 // bytes; the name is the file name less its last four characters; likes and
-// contributor are "-". A missing file or section gives empty values.
+// contributor are "-". A missing file or section gives empty values, and so
+// does anything but a regular file of up to kMaxLocalFileBytes. A file
+// written in UTF-8 (its section in UTF-8, no GBK one) is read as UTF-8.
 LineupRecord ReadLocalLineup(const std::filesystem::path& file);
+// The same from the file's text; `name` is the line-up's name (GBK).
+LineupRecord ParseLocalLineup(std::string name, std::string_view content);
+
+// Local line-up files larger than this are not read.
+inline constexpr std::size_t kMaxLocalFileBytes = 64 * 1024;
 
 // Server rows in the store's order, then run directory + "/lib/*.ini" in the
 // file system's order. A same name from both places appears twice.
@@ -154,9 +174,18 @@ struct SaveOutcome {
 // existing file stay), making lib/ when it is missing. `values` follow
 // AddPanelSlots(); an empty text is written for a chooser with no selection.
 // An empty name, a name that would leave lib/ or that the file system cannot
-// hold, a read-only file and a failed write are all refused with a message;
-// then nothing is written and an existing file stays as it was.
+// hold, a value that is not GBK, holds "|*" or is longer than a file's value
+// may be, a read-only file and a failed write are all refused with a
+// message; then nothing is written and an existing file stays as it was.
 SaveOutcome SaveLocalLineup(const std::filesystem::path& runDirectory, std::string_view name,
                             const std::array<std::string, 14>& values);
+
+// The change SaveLocalLineup makes, on the file's text held in memory
+// (empty for a new file): every value is set in section "本地阵容" so that
+// ParseLocalLineup gives it back byte for byte (a value with blanks or
+// quotes at its ends is written in quotes). False, with `content` unchanged
+// and the message to show, for the values SaveLocalLineup refuses.
+bool SetLocalLineupValues(std::string& content, const std::array<std::string, 14>& values,
+                          std::string& message);
 
 }  // namespace kelvane::lineup

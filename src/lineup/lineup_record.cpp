@@ -37,4 +37,22 @@ std::vector<std::string> SplitFields(std::string_view text) {
     return text::Split(text, kFieldSeparator);
 }
 
+bool FitForTextForm(LineupRecord& record) {
+    for (std::string& value : record.fields) {
+        std::size_t last = 0;
+        for (std::size_t pos = 0; pos < value.size(); pos += text::CharLength(value, pos)) {
+            last = pos;
+        }
+        // A lead byte left alone at the end would take the "|" after it.
+        if (!value.empty() && last == value.size() - 1 &&
+            text::IsLeadByte(static_cast<unsigned char>(value.back()))) {
+            value.pop_back();
+        }
+    }
+    for (const std::string& value : record.fields) {
+        if (text::FindAtCharStart(value, kFieldSeparator) != std::string::npos) return false;
+    }
+    return true;
+}
+
 }  // namespace kelvane::lineup

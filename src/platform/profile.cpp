@@ -142,21 +142,19 @@ bool HasLineBreak(std::string_view s) {
 
 }  // namespace
 
-std::string ReadProfileString(std::string_view section, std::string_view key,
-                              std::string_view defaultValue, const std::filesystem::path& file,
-                              std::size_t capacityBytes) {
+std::string ProfileStringIn(std::string_view content, std::string_view section,
+                            std::string_view key, std::string_view defaultValue,
+                            std::size_t capacityBytes) {
     std::string value(defaultValue);
-    if (auto content = ReadWholeFile(file)) {
-        const std::vector<Line> lines = SplitLines(*content);
-        const Location where = Find(lines, section, key);
-        if (where.keyLine) {
-            std::string_view found = KeyAndValue(lines[*where.keyLine].text)->second;
-            if (found.size() >= 2 && (found.front() == '"' || found.front() == '\'') &&
-                found.back() == found.front()) {
-                found = found.substr(1, found.size() - 2);
-            }
-            value = found;
+    const std::vector<Line> lines = SplitLines(content);
+    const Location where = Find(lines, section, key);
+    if (where.keyLine) {
+        std::string_view found = KeyAndValue(lines[*where.keyLine].text)->second;
+        if (found.size() >= 2 && (found.front() == '"' || found.front() == '\'') &&
+            found.back() == found.front()) {
+            found = found.substr(1, found.size() - 2);
         }
+        value = found;
     }
     if (capacityBytes == 0) return {};
     if (value.size() > capacityBytes - 1) {
@@ -169,6 +167,17 @@ std::string ReadProfileString(std::string_view section, std::string_view key,
         value.resize(cut);
     }
     return value;
+}
+
+bool HasProfileSection(std::string_view content, std::string_view section) {
+    return Find(SplitLines(content), section, {}).sectionLine.has_value();
+}
+
+std::string ReadProfileString(std::string_view section, std::string_view key,
+                              std::string_view defaultValue, const std::filesystem::path& file,
+                              std::size_t capacityBytes) {
+    return ProfileStringIn(ReadWholeFile(file).value_or(std::string()), section, key, defaultValue,
+                           capacityBytes);
 }
 
 bool SetProfileString(std::string& content, std::string_view section, std::string_view key,

@@ -23,6 +23,13 @@ std::string ReadProfileString(std::string_view section, std::string_view key,
                               std::string_view defaultValue, const std::filesystem::path& file,
                               std::size_t capacityBytes = 10240);
 
+// The same lookup in the text of a file held in memory.
+std::string ProfileStringIn(std::string_view content, std::string_view section,
+                            std::string_view key, std::string_view defaultValue,
+                            std::size_t capacityBytes = 10240);
+// True when the text of a file holds `section`.
+bool HasProfileSection(std::string_view content, std::string_view section);
+
 // Sets `key` of `section` to `value`, creating the file, the section or the
 // key as needed; other sections, keys, comments and the file's permissions
 // stay as they were. The file is replaced whole, so a failed write leaves the

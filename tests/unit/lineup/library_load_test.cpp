@@ -166,4 +166,55 @@ TEST(LineupLibraryTest, LocalValuesAreReadUpTo10239Bytes) {
     EXPECT_EQ(record.Field(17), "-");
 }
 
+TEST(LineupLibraryTest, LineUpsThatWouldShiftTheirFieldsAreSkippedAndCounted) {
+    RunFolder run;
+    run.Write("lib/本地坏.ini", Gbk("[本地阵容]\r\n主C=A|*B\r\n副C=火狸\r\n"));
+    run.Write("lib/本地好.ini", Gbk("[本地阵容]\r\n主C=紫电") + "\xB0\r\n" + Gbk("副C=火狸\r\n"));
+    std::vector<std::string> columns = GbkAll({"阵容名称", "主C", "副C", "主C1"});
+    const auto row = [](std::string name, std::string carry) {
+        return ResultSet::Row{std::move(name), std::move(carry), Gbk("霜刃"), Gbk("拳套")};
+    };
+    std::vector<ResultSet::Row> rows;
+    rows.push_back(row(Gbk("共享坏"), "A|*B"));
+    rows.push_back(row(Gbk("共享断"), Gbk("夜枭") + "\x81"));  // cut in the middle of a character
+    rows.push_back(row(Gbk("共享好"), Gbk("夜枭")));
+    FakeServer server{ResultSet(std::move(columns), std::move(rows))};
+
+    ::testing::internal::CaptureStderr();
+    const LineupLibrary library = LoadLineupLibrary(server, run.path());
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(library.skipped, 2);
+    std::vector<std::string> names = library.lineupNames;
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected = GbkAll({"共享断", "共享好", "本地好"});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+    for (const std::string& text : library.lineupTexts) {
+        // Every shown line-up keeps its fields in place: the second carry is
+        // never pushed into the main-carry slot.
+        const LineupRecord record = LineupRecord::FromText(text);
+        EXPECT_TRUE(record.Field(3) == Gbk("霜刃") || record.Field(3) == Gbk("火狸"))
+            << kelvane::text::Utf8(text);
+        EXPECT_TRUE(record.Field(2) == Gbk("夜枭") || record.Field(2) == Gbk("紫电"))
+            << kelvane::text::Utf8(text);
+    }
+    EXPECT_NE(errors.find("line-up 共享坏 skipped"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("line-up 本地坏 skipped"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("\"|*\""), std::string::npos) << errors;
+}
+
+TEST(LineupLibraryTest, ALocalFileWrittenInUtf8IsReadAsUtf8) {
+    RunFolder run;
+    const auto plain = run.Write("lib/u.ini", "[本地阵容]\n主C=紫电\n挂件6号=月兔\n");
+    const auto withMark = run.Write("lib/b.ini", "\xEF\xBB\xBF[本地阵容]\r\n主C=紫电\r\n");
+    EXPECT_EQ(kelvane::lineup::ReadLocalLineup(plain).Field(2), Gbk("紫电"));
+    EXPECT_EQ(kelvane::lineup::ReadLocalLineup(plain).Field(15), Gbk("月兔"));
+    EXPECT_EQ(kelvane::lineup::ReadLocalLineup(withMark).Field(2), Gbk("紫电"));
+    // A GBK section wins over a UTF-8 one in the same file.
+    const auto both =
+        run.Write("lib/g.ini", "[本地阵容]\n主C=紫电\n" + Gbk("[本地阵容]\n主C=夜枭\n"));
+    EXPECT_EQ(kelvane::lineup::ReadLocalLineup(both).Field(2), Gbk("夜枭"));
+}
+
 }  // namespace

@@ -70,4 +70,37 @@ TEST(LineupRecordTest, ShortOrEmptyTextsGiveEmptyFieldsNotACrash) {
     EXPECT_EQ(record.Field(18), "");
 }
 
+TEST(LineupRecordTest, RecordsFromOutsideAreFittedSoEveryFieldKeepsItsPlace) {
+    const struct {
+        std::string value;  // given to the main carry
+        bool kept;
+        std::string fitted;
+    } cases[] = {
+        {"A\x81", true, "A"},                       // a lead byte alone at the end is dropped
+        {"\x81", true, ""},                         //
+        {Gbk("紫电") + "\xB0", true, Gbk("紫电")},  //
+        {"\x81\x81\x81", true, "\x81\x81"},         // one pair, then a lone lead byte
+        {Gbk("皘*"), true, Gbk("皘*")},             // "|*" inside a character stays
+        {Gbk("亅"), true, Gbk("亅")},               // so does a trail byte "|"
+        {"a|", true, "a|"},                         //
+        {"*b", true, "*b"},                         //
+        {"A|*B", false, ""},                        // would shift every later field
+        {"|*", false, ""},                          //
+        {"A\x81|*B", true, "A\x81|*B"},             // "\x81|" is one character: no "|*"
+    };
+    for (const auto& c : cases) {
+        LineupRecord record = SampleRecord();
+        record.SetField(kelvane::lineup::kMainCarry, c.value);
+        record.SetField(kelvane::lineup::kContributor, "x\xFE");
+        ASSERT_EQ(kelvane::lineup::FitForTextForm(record), c.kept) << c.value;
+        if (!c.kept) continue;
+        EXPECT_EQ(record.Field(kelvane::lineup::kMainCarry), c.fitted) << c.value;
+        EXPECT_EQ(record.Field(kelvane::lineup::kContributor), "x");
+        // The fitted record's text form gives back all 17 fields in place.
+        EXPECT_EQ(LineupRecord::FromText(record.ToText()).fields, record.fields) << c.value;
+        EXPECT_EQ(LineupRecord::FromText(record.ToText()).Field(kelvane::lineup::kSecondCarry),
+                  Gbk("赤焰"));
+    }
+}
+
 }  // namespace

@@ -18,6 +18,7 @@ const std::string kSaved = Gbk("写入本地配置成功，重启助手载入");
 const std::string kEmptyName = Gbk("写入本地配置失败，阵容名称不可为空");
 const std::string kBadName = Gbk("写入本地配置失败，阵容名称不可含路径或特殊字符");
 const std::string kWriteFailed = Gbk("写入本地配置失败，无法写入本地阵容文件");
+const std::string kBadValue = Gbk("写入本地配置失败，英雄或装备名称含有“|*”、无法保存的字符或过长");
 
 // Chooser values in the add panel's order: 主C, 副C, 挂件1号..6号, 主C1..3, 副C1..3.
 std::array<std::string, 14> PanelValues() {
@@ -150,6 +151,57 @@ TEST(LocalSaveTest, FailedWritesAreReportedAndLeaveFilesAsTheyWere) {
         EXPECT_EQ(outcome.message, kWriteFailed);
         EXPECT_TRUE(Entries(run.path() / "lib").empty());
     }
+}
+
+TEST(LocalSaveTest, ValuesThatWouldNotReadBackAreRefusedAndNothingIsWritten) {
+    const std::string values[] = {
+        "A|*B",                   // would shift every later field of the text form
+        Gbk("紫电") + "|*",       //
+        "\x81",                   // an incomplete character
+        Gbk("紫电") + "\xB0",     //
+        "\xFF\xFF",               // no GBK character
+        std::string(10240, 'a'),  // longer than a value is read
+    };
+    for (const std::string& bad : values) {
+        RunFolder run;
+        const auto file = run.Write("lib/x.ini", Gbk("[本地阵容]\r\n主C=夜枭\r\n"));
+        auto panel = PanelValues();
+        panel[5] = bad;
+        const auto outcome = SaveLocalLineup(run.path(), "x", panel);
+        EXPECT_FALSE(outcome.saved) << kelvane::text::Utf8(bad);
+        EXPECT_EQ(outcome.message, kBadValue) << kelvane::text::Utf8(bad);
+        EXPECT_EQ(RunFolder::Read(file), Gbk("[本地阵容]\r\n主C=夜枭\r\n"));
+        EXPECT_EQ(Entries(run.path() / "lib"), (std::vector<std::string>{"x.ini"}));
+    }
+    // "|*" inside a double-byte character (皘 is B0 7C) is an ordinary value.
+    RunFolder run;
+    auto panel = PanelValues();
+    panel[0] = Gbk("皘*");
+    panel[1] = std::string(10239, 'a');
+    ASSERT_TRUE(SaveLocalLineup(run.path(), "x", panel).saved);
+    const LineupRecord record = ReadLocalLineup(run.Path("lib/x.ini"));
+    EXPECT_EQ(record.Field(2), Gbk("皘*"));
+    EXPECT_EQ(record.Field(3), std::string(10239, 'a'));
+}
+
+TEST(LocalSaveTest, ValuesWithBlanksOrQuotesAtTheirEndsReadBackAsSaved) {
+    RunFolder run;
+    auto panel = PanelValues();
+    const std::string odd[] = {" " + Gbk("紫电"),
+                               Gbk("赤焰") + "\t",
+                               "\"" + Gbk("青岚") + "\"",
+                               "'x'",
+                               "\"",
+                               "a=b;c",
+                               "[x]",
+                               ""};
+    for (std::size_t i = 0; i < std::size(odd); ++i) panel[i] = odd[i];
+    ASSERT_TRUE(SaveLocalLineup(run.path(), "x", panel).saved);
+    const LineupRecord record = ReadLocalLineup(run.Path("lib/x.ini"));
+    // Panel order 主C, 副C, 挂件1号..6号 is field 2, 3, 10..15.
+    EXPECT_EQ(record.Field(2), odd[0]);
+    EXPECT_EQ(record.Field(3), odd[1]);
+    for (int i = 2; i < 8; ++i) EXPECT_EQ(record.Field(8 + i), odd[i]) << i;
 }
 
 }  // namespace
