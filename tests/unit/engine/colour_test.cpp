@@ -108,6 +108,58 @@ TEST(ColourTest, NeighbourhoodRulesFindTheDarkPixel) {
     }
 }
 
+// The neighbourhood rules against their definition, summed cell by cell:
+// radius r = (w / 8) / 2, the window (x0, x1] x (y0, y1] cut at the picture's
+// edges, n = (x1 - x0)(y1 - y0) and q = sum * 95 / 100; "#-6" marks n * grey
+// < q, "#-5" the others. Radii 2 to 5, pictures lower than the window, and
+// every border.
+TEST(ColourTest, NeighbourhoodRulesAtLargerRadiiAndTheBorders) {
+    std::mt19937 random(58);
+    auto uniform = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    const std::vector<std::pair<int, int>> sizes = {{32, 9}, {40, 3}, {48, 17}, {80, 12}, {87, 1}};
+    for (const auto& [w, h] : sizes) {
+        CaptureBuffer picture = BlackPicture(w, h);
+        std::vector<int> grey(static_cast<std::size_t>(w) * h);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                // Bright ground with dark specks, some of them in colour.
+                const int b = uniform(0, 5) == 0 ? uniform(0, 90) : uniform(150, 255);
+                const int g = uniform(0, 3) == 0 ? uniform(0, 255) : b;
+                SetPixel(picture, x, y, static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(g),
+                         static_cast<std::uint8_t>(b));
+                grey[y * w + x] = (b * 114 + g * 587 + b * 299) / 1000;
+            }
+        }
+        const int r = w / 8 / 2;
+        ForegroundMask darker(grey.size());
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const int x0 = std::max(x - r, 0);
+                const int x1 = std::min(x + r, w - 1);
+                const int y0 = std::max(y - r, 0);
+                const int y1 = std::min(y + r, h - 1);
+                std::int64_t sum = 0;
+                for (int v = y0 + 1; v <= y1; ++v) {
+                    for (int u = x0 + 1; u <= x1; ++u) sum += grey[v * w + u];
+                }
+                const std::int64_t n = static_cast<std::int64_t>(x1 - x0) * (y1 - y0);
+                darker[y * w + x] = n * grey[y * w + x] < sum * 95 / 100 ? 1 : 0;
+            }
+        }
+        ForegroundMask notDarker(darker.size());
+        for (std::size_t i = 0; i < darker.size(); ++i) notDarker[i] = 1 - darker[i];
+
+        CaptureBuffer copy = picture;
+        EXPECT_EQ(Binarize(picture, "#-6", 0), darker) << w << " x " << h;
+        EXPECT_EQ(Binarize(copy, "#-5", 0), notDarker) << w << " x " << h;
+        if (h > 2 * r) {
+            EXPECT_NE(std::count(darker.begin(), darker.end(), 1), 0) << w << " x " << h;
+        }
+    }
+}
+
 TEST(ColourTest, ThresholdPaintsBlackAndWhite) {
     CaptureBuffer picture = GreyStrip({10, 200});
     Threshold(picture, 100, kNeighbourhoodPercent);

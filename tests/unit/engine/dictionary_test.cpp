@@ -302,6 +302,32 @@ TEST(DictionarySlotTest, LoadWaitsForAReaderThatLeaves) {
     EXPECT_EQ(slot.entries->front().text, "new");
 }
 
+TEST(DictionarySlotTest, ReaderThatComesDuringALoadWaitsForItAndReadsTheNewEntries) {
+    DictionarySlot slot;
+    LoadDictionaryText(slot, "FFE$old$0.0.11$11");
+    // A first reader holds the slot, so the load stays in its wait for readers.
+    std::shared_ptr<const GlyphList> first = EnterSlot(slot);
+    std::thread loader([&] { LoadDictionaryText(slot, "FFE$new$0.0.11$11"); });
+    while (slot.slotFree.Wait(0)) std::this_thread::yield();  // the load has begun
+
+    std::atomic<bool> entered{false};
+    std::string read;
+    std::thread second([&] {
+        const std::shared_ptr<const GlyphList> entries = EnterSlot(slot);
+        entered = true;
+        read = entries->front().text;
+        LeaveSlot(slot);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(entered);  // still waiting for the load
+    first.reset();
+    LeaveSlot(slot);
+    loader.join();
+    second.join();
+    EXPECT_EQ(read, "new");
+    EXPECT_EQ(slot.readers.load(), 0);
+}
+
 TEST(DictionarySlotTest, ReaderKeepsItsEntriesWhenALoadGivesUpWaiting) {
     DictionarySlot slot;
     LoadDictionaryText(slot, "FFE$old$0.0.11$11");

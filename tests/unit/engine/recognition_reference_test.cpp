@@ -4,6 +4,7 @@
 // must leave the text and the glyph records unchanged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -148,6 +149,41 @@ struct Reference {
     }
 };
 
+// The engine's reading of `picture` and the reference's, on copies.
+struct Readings {
+    std::string text;
+    std::vector<GlyphRecord> glyphs;
+    std::string expectedText;
+    std::vector<GlyphRecord> expected;
+};
+
+Readings ReadBoth(const std::string& dictionary, const CaptureBuffer& picture, float similarity) {
+    Readings readings;
+    CaptureBuffer copy = picture;
+    DictionarySlot slot;
+    LoadDictionaryText(slot, dictionary);
+    readings.text = RecognizePicture(slot, copy, "#128", similarity, "|", 0, &readings.glyphs);
+
+    const GlyphList entries = ParseDictionary(dictionary);
+    CaptureBuffer maskPicture = picture;
+    const ForegroundMask mask = Binarize(maskPicture, "#128", 0);
+    Reference reference{entries, mask, picture.width, picture.height, {}, {}, 0};
+    double s = similarity;
+    if (s <= 1e-7 || s - 1.0 > 1e-7) s = 1.0;
+    readings.expectedText = reference.Run(s, "|", readings.expected);
+    return readings;
+}
+
+// Random '#'/'.' rows, about `percent` of them set.
+testing::Rows RandomRows(std::mt19937& random, int width, int height, int percent) {
+    testing::Rows rows(height, std::string(width, '.'));
+    for (auto& row : rows) {
+        for (char& c : row)
+            c = std::uniform_int_distribution<int>(0, 99)(random) < percent ? '#' : '.';
+    }
+    return rows;
+}
+
 TEST(RecognitionReferenceTest, RandomDictionariesAndPictures) {
     std::mt19937 random(20240601);
     auto uniform = [&](int low, int high) {
@@ -181,7 +217,6 @@ TEST(RecognitionReferenceTest, RandomDictionariesAndPictures) {
             }
         }
         const std::string dictionary = testing::Lines(lines);
-        const GlyphList entries = ParseDictionary(dictionary);
 
         // Stamps of the entries' bitmaps, overlapping at times, and noise.
         const int w = uniform(10, 110);
@@ -204,30 +239,66 @@ TEST(RecognitionReferenceTest, RandomDictionariesAndPictures) {
         }
 
         for (const float similarity : similarities) {
-            CaptureBuffer copy = picture;
-            DictionarySlot slot;
-            LoadDictionaryText(slot, dictionary);
-            std::vector<GlyphRecord> glyphs;
-            const std::string text =
-                RecognizePicture(slot, copy, "#128", similarity, "|", 0, &glyphs);
-
-            CaptureBuffer maskPicture = picture;
-            const ForegroundMask mask = Binarize(maskPicture, "#128", 0);
-            Reference reference{entries, mask, w, h, {}, {}, 0};
-            double s = similarity;
-            if (s <= 1e-7 || s - 1.0 > 1e-7) s = 1.0;
-            std::vector<GlyphRecord> expected;
-            const std::string expectedText = reference.Run(s, "|", expected);
-            ASSERT_EQ(text, expectedText)
+            const Readings r = ReadBoth(dictionary, picture, similarity);
+            ASSERT_EQ(r.text, r.expectedText)
                 << "round " << round << " similarity " << similarity << "\n"
                 << dictionary;
-            if (!expectedText.empty()) {
-                ASSERT_EQ(glyphs, expected) << "round " << round;
+            if (!r.expectedText.empty()) {
+                ASSERT_EQ(r.glyphs, r.expected) << "round " << round;
                 ++recognised;
             }
         }
     }
     EXPECT_GT(recognised, 300);  // the rounds do exercise placement
+}
+
+// The engine keeps the picture's cell sums modulo 2^16. On pictures with
+// more foreground than that, every window count taken from the sums must
+// still be exact: white areas with a few holes, and a black band below
+// them (where the sums have wrapped) with glyphs stamped on it.
+TEST(RecognitionReferenceTest, DensePicturesPastSixteenBitCellSums) {
+    std::mt19937 random(1606);
+    auto uniform = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    int recognised = 0;
+    for (int round = 0; round < 4; ++round) {
+        std::vector<testing::Rows> drawn = {testing::Rows(8, std::string(8, '#'))};
+        for (int k = 0; k < 4; ++k) drawn.push_back(RandomRows(random, uniform(4, 9), 7, 50));
+        drawn.push_back(RandomRows(random, 66, 5, 40));
+        std::vector<std::string> lines;
+        for (std::size_t k = 0; k < drawn.size(); ++k)
+            lines.push_back(
+                testing::LongLine(drawn[k], std::string(1, static_cast<char>('a' + k))));
+        const std::string dictionary = testing::Lines(lines);
+
+        const int w = uniform(330, 420);
+        const int h = uniform(220, 250);
+        const int band = 30;
+        CaptureBuffer picture = testing::BlackPicture(w, h);
+        for (int y = 0; y < h - band; ++y) {
+            for (int x = 0; x < w; ++x) {
+                if (uniform(0, 99) >= 2) testing::SetPixel(picture, x, y, 255, 255, 255);
+            }
+        }
+        for (int k = 0; k < 40; ++k) {
+            const testing::Rows& rows = drawn[uniform(0, static_cast<int>(drawn.size()) - 1)];
+            const int x = uniform(0, w - static_cast<int>(rows[0].size()));
+            const int y = uniform(h - band, h - static_cast<int>(rows.size()));
+            testing::Paint(picture, x, y, rows);
+        }
+        CaptureBuffer counted = picture;
+        const ForegroundMask mask = Binarize(counted, "#128", 0);
+        ASSERT_GT(std::count(mask.begin(), mask.end(), 1), 65535);
+
+        for (const float similarity : {0.0f, 0.95f, 0.8f}) {
+            const Readings r = ReadBoth(dictionary, picture, similarity);
+            ASSERT_EQ(r.text, r.expectedText) << "round " << round << " similarity " << similarity;
+            ASSERT_EQ(r.glyphs, r.expected) << "round " << round << " similarity " << similarity;
+            recognised += !r.expectedText.empty();
+        }
+    }
+    EXPECT_EQ(recognised, 12);
 }
 
 }  // namespace
