@@ -97,7 +97,9 @@ TEST_F(X11Capture, BindingToAWindowThatDoesNotExistFailsWithOneMessage) {
               std::to_string(0x7ffffff0));
 }
 
-TEST(X11WithoutServer, CaptureFailsAndInputDoesNothing) {
+// Without a server the platform hands out no screen, input or keys (what
+// the engine does without an input sink is the engine's own test).
+TEST(X11WithoutServer, CaptureFailsAndThereIsNoInputSink) {
     platform::x11::X11Platform platform{":4097"};
     ASSERT_FALSE(platform.Connected());
     platform::fake::RecordingMessages messages;
@@ -105,13 +107,11 @@ TEST(X11WithoutServer, CaptureFailsAndInputDoesNothing) {
     services.messages = &messages;
     EXPECT_EQ(services.screen, nullptr);
     EXPECT_EQ(services.input, nullptr);
+    EXPECT_EQ(services.keys, nullptr);
     engine::ScreenKit kit{services};
     int x1 = 0, y1 = 0, x2 = 10, y2 = 10;
     EXPECT_FALSE(kit.CaptureRegion(x1, y1, x2, y2));
     EXPECT_EQ(messages.Shown().size(), 1u);
-    kit.MoveTo(5, 5);
-    kit.LeftDoubleClick();
-    kit.KeyPress(68);
 }
 
 }  // namespace

@@ -203,15 +203,27 @@ TEST_F(ScreenKitInput, NothingIsSentAfterUnbind) {
     EXPECT_EQ(kit.lastX, 0);
 }
 
-TEST(ScreenKitWithoutInput, InputDoesNothingWithoutAnInputSink) {
+// A platform without a display has no input sink: the calls have nothing to
+// send to and must not reach for one, yet the kit keeps its own pointer
+// state, which later calls read, as with a sink.
+TEST(ScreenKitWithoutInput, InputKeepsOnlyThePointerStateWithoutAnInputSink) {
     FakePlatform platform;
     auto services = platform.services();
     services.input = nullptr;
     ScreenKit kit{services};
-    kit.MoveTo(1, 1);
+    kit.MoveTo(12, 34);
+    kit.LeftDown();
+    EXPECT_EQ(kit.lastX, 12);
+    EXPECT_EQ(kit.lastY, 34);
+    EXPECT_EQ(kit.buttonState[1], 128);
+    kit.LeftUp();
+    EXPECT_EQ(kit.buttonState[1], 0);
+    kit.MoveAndClick(56, 78);
     kit.LeftDoubleClick();
-    kit.KeyPress(68);
-    EXPECT_TRUE(platform.input.Sent().empty());
+    kit.KeyPress(68, 2);
+    EXPECT_EQ(kit.lastX, 56);
+    EXPECT_EQ(kit.lastY, 78);
+    EXPECT_EQ(kit.buttonState[1], 0);
 }
 
 }  // namespace
