@@ -33,7 +33,8 @@ std::optional<std::string> Checked(std::string_view name, std::string_view refus
 }  // namespace
 
 std::optional<std::string> FileNameInFolder(std::string_view name) {
-    return Checked(name, std::string_view("/\\\0", 3), false);
+    // ":" too: on Windows "D:x" names a place on drive D, outside the folder.
+    return Checked(name, std::string_view("/\\:\0", 4), false);
 }
 
 std::optional<std::string> NewFileName(std::string_view name) {

@@ -9,8 +9,8 @@
 namespace kelvane::lineup {
 
 // The UTF-8 form of `name` when it is one file name that stays in its folder:
-// not empty, not "." or "..", no "/" or "\", no NUL; nullopt otherwise or when
-// it has no UTF-8 form.
+// not empty, not "." or "..", no "/", "\" or ":" (a drive on Windows), no NUL;
+// nullopt otherwise or when it has no UTF-8 form.
 std::optional<std::string> FileNameInFolder(std::string_view name);
 
 // Stricter, for names the player types: also no control character and none of

@@ -21,8 +21,12 @@ TEST(PicturesTest, PicturePathsStayInsideTheirFolder) {
               run / "hero" / PathFromUtf8("赤焰.png"));
     EXPECT_EQ(PicturePath(run, PictureFolder::kEquipment, Gbk("拳套")),
               run / "equipment" / PathFromUtf8("拳套.png"));
-    for (const std::string name : {"", "..", "../secret", "a/b", "/etc/x", "..\\x"}) {
+    // "D:x" is a drive-relative path on Windows: joined to the folder it would
+    // leave it, so no system takes it.
+    for (const std::string name :
+         {"", "..", "../secret", "a/b", "/etc/x", "..\\x", "D:x", "C:\\x", ":", "a:b"}) {
         EXPECT_TRUE(PicturePath(run, PictureFolder::kHero, name).empty()) << name;
+        EXPECT_TRUE(PicturePath(run, PictureFolder::kEquipment, name).empty()) << name;
     }
     EXPECT_TRUE(PicturePath(run, PictureFolder::kNone, "x").empty());
 
