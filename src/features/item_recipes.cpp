@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/screen_kit.h"
 #include "text/gbk.h"
 
 namespace kelvane::features {
@@ -21,6 +22,10 @@ void ApplyItemReading(const std::string& readingGbk, RecipePanels& panels) {
     const int selected = RecipePanelIndex(readingGbk);
     for (std::size_t i = 0; i < kRecipePanels.size(); ++i)
         panels.SetPanelVisible(kRecipePanels[i].panel, static_cast<int>(i) == selected);
+}
+
+void RecipeTick(engine::ScreenKit& kit, RecipePanels& panels) {
+    ApplyItemReading(kit.RecognizeText(240, 530, 800, 900, "#123", 0.95f), panels);
 }
 
 }  // namespace kelvane::features

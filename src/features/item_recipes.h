@@ -5,6 +5,10 @@
 #include <array>
 #include <string>
 
+namespace kelvane::engine {
+class ScreenKit;
+}
+
 namespace kelvane::features {
 
 inline constexpr int kRecipeTickPeriodMs = 200;
@@ -44,5 +48,10 @@ class RecipePanels {
 
 // Writes all nine visibilities: the selected panel shown, the others hidden.
 void ApplyItemReading(const std::string& readingGbk, RecipePanels& panels);
+
+// One tick of 时钟2: reads the item region (x 240..800, y 530..900) with
+// "#123", the darker threshold the item name's colour needs, and applies
+// the reading.
+void RecipeTick(engine::ScreenKit& kit, RecipePanels& panels);
 
 }  // namespace kelvane::features

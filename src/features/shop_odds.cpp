@@ -1,5 +1,6 @@
 #include "features/shop_odds.h"
 
+#include "engine/screen_kit.h"
 #include "text/gbk.h"
 
 namespace kelvane::features {
@@ -43,6 +44,11 @@ void ApplyLevelReading(const std::string& levelText, OddsStrip& strip) {
     strip.SetPanelVisible(true);
     for (std::size_t i = 0; i < kOddsLabels.size(); ++i)
         strip.SetLabelText(kOddsLabels[i], row->cells[i]);
+}
+
+void LevelTick(engine::ScreenKit& kit, OddsStrip& strip) {
+    // x2 and y2 lie before x1 and y1: the band reaches to the last column and row.
+    ApplyLevelReading(kit.RecognizeText(440, 1045, 35, 35, "#189", 0.95f), strip);
 }
 
 }  // namespace kelvane::features

@@ -6,6 +6,10 @@
 #include <array>
 #include <string>
 
+namespace kelvane::engine {
+class ScreenKit;
+}
+
 namespace kelvane::features {
 
 inline constexpr int kLevelTickPeriodMs = 1000;
@@ -33,5 +37,10 @@ class OddsStrip {
 // Shows the strip with the row of `levelText`, or hides it and leaves the
 // labels as they were.
 void ApplyLevelReading(const std::string& levelText, OddsStrip& strip);
+
+// One tick of 时钟_判断游戏进度: reads the level band (x 440 to the right
+// edge, y 1045 to the bottom) with "#189", which keeps the level's white
+// and drops what lies around it, and applies the reading.
+void LevelTick(engine::ScreenKit& kit, OddsStrip& strip);
 
 }  // namespace kelvane::features

@@ -135,14 +135,12 @@ void FeatureControls::ShopTick(bool reroll) {
 
 void FeatureControls::LevelTick() {
     if (!kit_) return;
-    ApplyLevelReading(kit_->RecognizeText(440, 1045, 35, 35, "#189", 0.95f),
-                      static_cast<OddsStrip&>(*panel_));
+    features::LevelTick(*kit_, static_cast<OddsStrip&>(*panel_));
 }
 
 void FeatureControls::RecipeTick() {
     if (!kit_) return;
-    ApplyItemReading(kit_->RecognizeText(240, 530, 800, 900, "#123", 0.95f),
-                     static_cast<RecipePanels&>(*panel_));
+    features::RecipeTick(*kit_, static_cast<RecipePanels&>(*panel_));
 }
 
 }  // namespace kelvane::features
