@@ -19,7 +19,7 @@ namespace {
 using engine::testing::LongLine;
 using engine::testing::Rows;
 
-// Five distinct 5 x 7 glyphs and the characters they stand for.
+// Six distinct 5 x 7 glyphs and the characters they stand for.
 const std::vector<std::pair<const char*, Rows>> kGlyphs = {
     {"6", {".###.", "#....", "#....", "####.", "#...#", "#...#", ".###."}},
     {"级", {"#.###", "#...#", "##.#.", "#..#.", "#.#.#", "##..#", "#.#.#"}},
