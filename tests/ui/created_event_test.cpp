@@ -206,6 +206,21 @@ TEST_F(CreatedEvent, StripWindowFollowsTheOverlaysLeftButKeepsItsRow) {
     EXPECT_EQ(strip.window()->pos(), QPoint(100, 24));
 }
 
+// Once the strip window and its owner are gone, moving the overlay must not
+// reach for them (AddressSanitizer reports any use of the freed owner).
+TEST_F(CreatedEvent, AStripWindowThatIsGoneIsLeftAlone) {
+    auto gone = std::make_unique<app::RecipeStripWindow>();
+    overlay.SetStripWindow(gone.get());
+    overlay.PlaceStripWindow();
+    EXPECT_EQ(gone->window()->pos(), QPoint(overlay.window()->x(), 24));
+    gone->Destroy();
+    gone.reset();
+    overlay.window()->move(120, 0);
+    QCoreApplication::processEvents();
+    overlay.PlaceStripWindow();
+    EXPECT_EQ(overlay.window()->pos(), QPoint(120, 0));
+}
+
 TEST_F(CreatedEvent, ExitSequenceDestroysTheStripThenSoundsAndMarksOffline) {
     Run();
     services.calls.clear();
@@ -223,7 +238,6 @@ TEST_F(CreatedEvent, ExitSequenceDestroysTheStripThenSoundsAndMarksOffline) {
     EXPECT_TRUE(handled);
     EXPECT_TRUE(stripGoneAtSound);
     EXPECT_THAT(services.calls, ElementsAre("sound :/sounds/exit.wav", "offline mark"));
-    overlay.PlaceStripWindow();  // a destroyed strip is not touched
 }
 
 }  // namespace

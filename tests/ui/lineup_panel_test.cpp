@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <unistd.h>
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
@@ -162,7 +161,8 @@ TEST_F(LineupPanelTest, NoLibFolderThatCanBeMadeIsReportedAsAFailure) {
 }
 
 TEST_F(LineupPanelTest, ReadOnlyFileIsReportedAsAFailure) {
-    if (geteuid() == 0) GTEST_SKIP() << "the superuser writes read-only files";
+    // Refused for every user: the superuser could write the file, but a file
+    // without write bits is the player's wish to keep it.
     const std::filesystem::path file = runDirectory / "lib" / "只读.ini";
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file) << "[x]\r\nk=v\r\n";
@@ -173,6 +173,8 @@ TEST_F(LineupPanelTest, ReadOnlyFileIsReportedAsAFailure) {
     ASSERT_EQ(services.messages.size(), 1u);
     EXPECT_EQ(services.messages[0].rfind("写入本地配置失败", 0), 0u);
     EXPECT_FALSE(overlay.Control("外形框_本地阵容")->isHidden());
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "[x]\r\nk=v\r\n");
 }
 
 }  // namespace

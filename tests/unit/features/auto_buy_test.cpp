@@ -146,7 +146,8 @@ TEST(LineupPick, NoLineupChosenClearsEveryTick) {
     EXPECT_EQ(wanted, "-");
 }
 
-TEST(ClearChecks, UnticksAllAndLeavesTheWantedList) {
+// What the wanted list does meanwhile is the clear button's test (ui).
+TEST(ClearChecks, UnticksEveryItem) {
     FakePanel panel({"亚索", "盖伦"});
     panel.Tick("亚索");
     panel.Tick("盖伦");
