@@ -32,17 +32,25 @@ stop() {
   rm -f "$state"
 }
 
-start() {
-  stop
-  mkdir -p "$(dirname "$state")"
-  local logdir displayfile
-  logdir=$(dirname "$state")
+# Whether anything of an X server is left for display N: its lock file, its
+# socket file or its abstract socket. Xvfb's own choice of a number looks
+# only at what its lock and its listeners run into, so it takes the number
+# of a server whose lock file lies in another /tmp (a desktop's socket
+# mounted into a container or sandbox) and replaces that server's socket.
+held() {
+  [ -e "/tmp/.X$1-lock" ] || [ -e "/tmp/.X11-unix/X$1" ] ||
+    grep -q "/tmp/\.X11-unix/X$1\$" /proc/net/unix 2>/dev/null
+}
+
+# Starts Xvfb on display N and sets number and xvfb_pid once it is ready;
+# fails when it ended instead (another server took the number first).
+try_display() {
+  local n=$1 displayfile
   displayfile=$(mktemp)
-  # -displayfd makes the server choose a free display number and print it.
-  setsid Xvfb -displayfd 3 -screen 0 "$geometry" -nolisten tcp -noreset \
+  setsid Xvfb ":$n" -displayfd 3 -screen 0 "$geometry" -nolisten tcp -noreset \
     3>"$displayfile" </dev/null >"$logdir/xvfb.log" 2>&1 &
-  local xvfb_pid=$!
-  local number=""
+  xvfb_pid=$!
+  number=""
   for _ in $(seq 100); do
     number=$(tr -d '[:space:]' <"$displayfile")
     [ -n "$number" ] && break
@@ -52,6 +60,24 @@ start() {
   rm -f "$displayfile"
   if [ -z "$number" ]; then
     kill "$xvfb_pid" 2>/dev/null || true
+    return 1
+  fi
+}
+
+start() {
+  stop
+  mkdir -p "$(dirname "$state")"
+  logdir=$(dirname "$state")
+  local n failed=0
+  number=""
+  for n in $(seq 0 999); do
+    held "$n" && continue
+    try_display "$n" && break
+    # A few lost races are normal; more means Xvfb cannot start at all.
+    failed=$((failed + 1))
+    [ "$failed" -lt 5 ] || break
+  done
+  if [ -z "$number" ]; then
     echo "xvfb.sh: Xvfb did not start (see $logdir/xvfb.log)" >&2
     exit 1
   fi
