@@ -1,8 +1,10 @@
 #include "store/remote_store.h"
 
 #include <mysql.h>
+#include <poll.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <mutex>
 
 namespace kelvane::store {
@@ -87,12 +89,68 @@ bool FetchPreparedResult(MYSQL_STMT* statement, unsigned int count,
     }
 }
 
+// The exchange whose library calls run on this thread: the client library
+// waits for its socket only through WaitWithinDeadline, which never waits past
+// the exchange's deadline.
+struct Exchange {
+    RemoteStore::Clock::time_point deadline;
+    bool expired = false;
+};
+thread_local Exchange* tCurrentExchange = nullptr;
+
+int WaitWithinDeadline(my_socket socket, my_bool isRead, int timeoutMs) {
+    int waitMs = timeoutMs;
+    if (Exchange* exchange = tCurrentExchange) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(exchange->deadline -
+                                                                       RemoteStore::Clock::now());
+        if (left.count() <= 0) {
+            exchange->expired = true;
+            errno = ETIMEDOUT;
+            return 0;
+        }
+        const int leftMs = static_cast<int>(std::min<std::int64_t>(left.count(), 1 << 30));
+        waitMs = waitMs < 0 ? leftMs : std::min(waitMs, leftMs);
+    }
+    pollfd watched{socket, static_cast<short>(isRead ? POLLIN : POLLOUT), 0};
+    int ready = 0;
+    do {
+        ready = ::poll(&watched, 1, waitMs);
+    } while (ready < 0 && errno == EINTR);
+    if (ready == 0) {
+        errno = ETIMEDOUT;
+        if (Exchange* exchange = tCurrentExchange;
+            exchange != nullptr && RemoteStore::Clock::now() >= exchange->deadline) {
+            exchange->expired = true;
+        }
+    }
+    return ready;
+}
+
+// Makes `exchange` the current one for the library calls of a scope.
+class ExchangeScope {
+  public:
+    explicit ExchangeScope(Exchange& exchange) : previous_(tCurrentExchange) {
+        tCurrentExchange = &exchange;
+    }
+    ~ExchangeScope() { tCurrentExchange = previous_; }
+    ExchangeScope(const ExchangeScope&) = delete;
+    ExchangeScope& operator=(const ExchangeScope&) = delete;
+
+  private:
+    Exchange* previous_;
+};
+
 }  // namespace
 
 struct RemoteStore::Connection {
     MYSQL* mysql = nullptr;
+    Exchange exchange;
     explicit Connection(MYSQL* handle) : mysql(handle) {}
-    ~Connection() { mysql_close(mysql); }
+    ~Connection() {
+        // Saying goodbye is bounded by the same deadline.
+        const ExchangeScope scope(exchange);
+        mysql_close(mysql);
+    }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 };
@@ -104,26 +162,41 @@ RemoteStore& RemoteStore::operator=(RemoteStore&&) noexcept = default;
 
 bool RemoteStore::Connect(const StoreSettings& settings) {
     Close();
-    if (settings.host.empty()) return false;
+    missedDeadline_ = false;
+    lastError_.clear();
+    if (settings.host.empty()) {
+        lastError_ = "no store host is set";
+        return false;
+    }
     InitialiseClientLibrary();
     MYSQL* handle = mysql_init(nullptr);
-    if (handle == nullptr) return false;
+    if (handle == nullptr) {
+        lastError_ = "the client library could not start a connection";
+        return false;
+    }
     auto connection = std::make_unique<Connection>(handle);
+    deadline_ = std::chrono::milliseconds(std::max(1, settings.deadlineMs));
+    connection->exchange.deadline = Clock::now() + deadline_;
 
+    // The library's own time-outs apply to each wait; the exchange's deadline,
+    // enforced by WaitWithinDeadline, bounds them all together.
     const unsigned int timeoutSeconds =
-        static_cast<unsigned int>(std::max(1, settings.timeoutSeconds));
+        static_cast<unsigned int>((std::max(1, settings.deadlineMs) + 999) / 1000);
     const unsigned int noLocalFiles = 0;
     mysql_optionsv(handle, MYSQL_OPT_CONNECT_TIMEOUT, &timeoutSeconds);
     mysql_optionsv(handle, MYSQL_OPT_READ_TIMEOUT, &timeoutSeconds);
     mysql_optionsv(handle, MYSQL_OPT_WRITE_TIMEOUT, &timeoutSeconds);
+    mysql_optionsv(handle, MARIADB_OPT_IO_WAIT, &WaitWithinDeadline);
     mysql_optionsv(handle, MYSQL_OPT_LOCAL_INFILE, &noLocalFiles);
     // The client library must know the connection is GBK, or its own
     // handling of values would follow another character set than the server.
     mysql_optionsv(handle, MYSQL_SET_CHARSET_NAME, "gbk");
 
+    const ExchangeScope scope(connection->exchange);
     if (mysql_real_connect(handle, settings.host.c_str(), settings.user.c_str(),
                            settings.password.c_str(), settings.database.c_str(),
                            static_cast<unsigned int>(settings.port), nullptr, 0) == nullptr) {
+        NoteFailure(*connection);
         return false;
     }
     connection_ = std::move(connection);
@@ -134,52 +207,100 @@ bool RemoteStore::IsOpen() const {
     return connection_ != nullptr;
 }
 
+void RemoteStore::BeginExchange() {
+    missedDeadline_ = false;
+    if (!connection_) return;
+    connection_->exchange.deadline = Clock::now() + deadline_;
+    connection_->exchange.expired = false;
+}
+
+bool RemoteStore::MissedDeadline() const {
+    return missedDeadline_;
+}
+
+const std::string& RemoteStore::LastError() const {
+    return lastError_;
+}
+
+void RemoteStore::NoteFailure(Connection& connection) {
+    missedDeadline_ = connection.exchange.expired;
+    lastError_ = missedDeadline_ ? "the store did not answer within " +
+                                       std::to_string(deadline_.count()) + " ms"
+                                 : std::string(mysql_error(connection.mysql));
+}
+
+// Runs `call` (a library call on the connection) within the exchange's
+// deadline; false, with the reason noted, when it fails.
+template <typename Call>
+bool RemoteStore::Within(Call&& call) {
+    if (!IsOpen()) return false;
+    Exchange& exchange = connection_->exchange;
+    if (exchange.expired || Clock::now() >= exchange.deadline) {
+        exchange.expired = true;
+        NoteFailure(*connection_);
+        return false;
+    }
+    const ExchangeScope scope(exchange);
+    if (call(connection_->mysql)) {
+        missedDeadline_ = false;
+        lastError_.clear();
+        return true;
+    }
+    NoteFailure(*connection_);
+    return false;
+}
+
 bool RemoteStore::Execute(std::string_view statement) {
     pending_.Free();
-    if (!IsOpen()) return false;
-    MYSQL* mysql = connection_->mysql;
-    if (mysql_real_query(mysql, statement.data(), statement.size()) != 0) return false;
-    if (mysql_field_count(mysql) == 0) return true;
-    const ResultPtr result(mysql_store_result(mysql));
-    if (!result) return false;
-    std::vector<ResultSet::Row> rows;
-    if (!FetchTextResult(result.get(), rows)) return false;
-    pending_ = ResultSet(ColumnNames(result.get()), std::move(rows));
-    return true;
+    return Within([&](MYSQL* mysql) {
+        if (mysql_real_query(mysql, statement.data(), statement.size()) != 0) return false;
+        if (mysql_field_count(mysql) == 0) return true;
+        const ResultPtr result(mysql_store_result(mysql));
+        if (!result) return false;
+        std::vector<ResultSet::Row> rows;
+        if (!FetchTextResult(result.get(), rows)) return false;
+        pending_ = ResultSet(ColumnNames(result.get()), std::move(rows));
+        return true;
+    });
 }
 
 bool RemoteStore::Execute(std::string_view statement,
                           std::initializer_list<std::string_view> values) {
     pending_.Free();
-    if (!IsOpen()) return false;
-    const StatementPtr prepared(mysql_stmt_init(connection_->mysql));
-    if (!prepared) return false;
-    if (mysql_stmt_prepare(prepared.get(), statement.data(), statement.size()) != 0) return false;
-    if (mysql_stmt_param_count(prepared.get()) != values.size()) return false;
+    return Within([&](MYSQL* mysql) {
+        const StatementPtr prepared(mysql_stmt_init(mysql));
+        if (!prepared) return false;
+        if (mysql_stmt_prepare(prepared.get(), statement.data(), statement.size()) != 0) {
+            return false;
+        }
+        if (mysql_stmt_param_count(prepared.get()) != values.size()) return false;
 
-    std::vector<MYSQL_BIND> parameters(values.size());
-    std::vector<unsigned long> lengths(values.size());
-    std::size_t i = 0;
-    for (std::string_view value : values) {
-        lengths[i] = value.size();
-        parameters[i] = MYSQL_BIND{};
-        parameters[i].buffer_type = MYSQL_TYPE_STRING;
-        parameters[i].buffer = const_cast<char*>(value.data());
-        parameters[i].buffer_length = value.size();
-        parameters[i].length = &lengths[i];
-        ++i;
-    }
-    if (!parameters.empty() && mysql_stmt_bind_param(prepared.get(), parameters.data()) != 0) {
-        return false;
-    }
-    if (mysql_stmt_execute(prepared.get()) != 0) return false;
+        std::vector<MYSQL_BIND> parameters(values.size());
+        std::vector<unsigned long> lengths(values.size());
+        std::size_t i = 0;
+        for (std::string_view value : values) {
+            lengths[i] = value.size();
+            parameters[i] = MYSQL_BIND{};
+            parameters[i].buffer_type = MYSQL_TYPE_STRING;
+            parameters[i].buffer = const_cast<char*>(value.data());
+            parameters[i].buffer_length = value.size();
+            parameters[i].length = &lengths[i];
+            ++i;
+        }
+        if (!parameters.empty() && mysql_stmt_bind_param(prepared.get(), parameters.data()) != 0) {
+            return false;
+        }
+        if (mysql_stmt_execute(prepared.get()) != 0) return false;
 
-    const ResultPtr metadata(mysql_stmt_result_metadata(prepared.get()));
-    if (!metadata) return mysql_stmt_errno(prepared.get()) == 0;
-    std::vector<ResultSet::Row> rows;
-    if (!FetchPreparedResult(prepared.get(), mysql_num_fields(metadata.get()), rows)) return false;
-    pending_ = ResultSet(ColumnNames(metadata.get()), std::move(rows));
-    return true;
+        const ResultPtr metadata(mysql_stmt_result_metadata(prepared.get()));
+        if (!metadata) return mysql_stmt_errno(prepared.get()) == 0;
+        std::vector<ResultSet::Row> rows;
+        if (!FetchPreparedResult(prepared.get(), mysql_num_fields(metadata.get()), rows)) {
+            return false;
+        }
+        pending_ = ResultSet(ColumnNames(metadata.get()), std::move(rows));
+        return true;
+    });
 }
 
 ResultSet RemoteStore::StoreResult() {

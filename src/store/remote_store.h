@@ -1,6 +1,12 @@
 // RemoteStore: one connection to the remote database, opened for a task and
 // closed when the task is done. Everything is synchronous.
 //
+// Every exchange with the store has a deadline (StoreSettings::deadlineMs):
+// connecting and every statement after it, together, never wait on the
+// network past it, however slowly the server answers. Once it has passed,
+// every further statement fails at once; BeginExchange gives a new exchange
+// on the same connection (after the user has read a message, say).
+//
 // A connection that could not be opened behaves like an open one whose every
 // statement fails: Execute gives false, StoreResult gives no result. The
 // connection speaks GBK: values, column names and results are GBK bytes.
@@ -8,6 +14,7 @@
 // statement text), never spliced into the text.
 #pragma once
 
+#include <chrono>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -21,6 +28,8 @@ namespace kelvane::store {
 
 class RemoteStore {
   public:
+    using Clock = std::chrono::steady_clock;
+
     RemoteStore();
     ~RemoteStore();
     RemoteStore(RemoteStore&&) noexcept;
@@ -28,10 +37,20 @@ class RemoteStore {
     RemoteStore(const RemoteStore&) = delete;
     RemoteStore& operator=(const RemoteStore&) = delete;
 
-    // Closes any open connection, then connects. False when the server cannot
-    // be reached or refuses; nothing is shown or logged.
+    // Closes any open connection, then connects; the exchange's deadline
+    // starts now. False when the server cannot be reached, refuses or does
+    // not answer in time; nothing is shown or logged.
     bool Connect(const StoreSettings& settings);
     bool IsOpen() const;
+
+    // The statements from now on have a deadline of their own.
+    void BeginExchange();
+    // True when the last Connect or statement failed because the exchange's
+    // deadline passed.
+    bool MissedDeadline() const;
+    // Why the last Connect or statement failed, in the client library's
+    // words (ASCII, never a password); empty after a success.
+    const std::string& LastError() const;
 
     // Runs one statement; a result set it yields is kept for StoreResult.
     bool Execute(std::string_view statement);
@@ -46,8 +65,15 @@ class RemoteStore {
 
   private:
     struct Connection;
+    void NoteFailure(Connection& connection);
+    template <typename Call>
+    bool Within(Call&& call);
+
     std::unique_ptr<Connection> connection_;
     ResultSet pending_;
+    std::chrono::milliseconds deadline_{5000};
+    bool missedDeadline_ = false;
+    std::string lastError_;
 };
 
 }  // namespace kelvane::store

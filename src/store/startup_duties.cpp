@@ -15,6 +15,8 @@ std::string Caption() {
     return Gbk("信息：");
 }
 
+constexpr const char* kUnreachableMessage = "无法连接服务器，请检查网络后重新打开助手！";
+
 void EndAtGate(RemoteStore& storeConnection, DutyWindows& windows) {
     storeConnection.Close();
     windows.EndProgram(0);
@@ -43,16 +45,20 @@ bool IsWebLink(std::string_view link) {
 GateOutcome RunVersionGate(RemoteStore& storeConnection, const StoreSettings& settings,
                            const std::string& macText, const std::string& dateText,
                            UserInfo& userInfo, DutyWindows& windows) {
-    if (!storeConnection.Connect(settings)) {
+    const auto unreachable = [&] {
         // Not a new edition: say what is wrong, and open nothing.
-        windows.ShowMessage(Caption(), Gbk("无法连接服务器，请检查网络后重新打开助手！"));
+        windows.ShowMessage(Caption(), Gbk(kUnreachableMessage));
         EndAtGate(storeConnection, windows);
         return GateOutcome::kUnreachable;
-    }
+    };
+    if (!storeConnection.Connect(settings)) return unreachable();
 
     std::string edition;
     std::string link;
-    storeConnection.Execute(statements::kSelectEdition);
+    // A store that falls silent is unreachable, not one of another edition.
+    if (!storeConnection.Execute(statements::kSelectEdition) && storeConnection.MissedDeadline()) {
+        return unreachable();
+    }
     {
         ResultSet result = storeConnection.StoreResult();
         result.ReadField("Edition", edition);
@@ -75,6 +81,9 @@ GateOutcome RunVersionGate(RemoteStore& storeConnection, const StoreSettings& se
     const bool known = storeConnection.StoreResult().RowCount() > 0;
 
     storeConnection.Execute(statements::kSelectUsers);
+    // Counted rows of a store that fell silent would greet a known player
+    // as a new one.
+    if (storeConnection.MissedDeadline()) return unreachable();
     userInfo.userCount = storeConnection.StoreResult().RowCount();
     userInfo.usageText = Gbk("助手被使用：") + std::to_string(userInfo.userCount) + Gbk("人次");
 
@@ -85,6 +94,9 @@ GateOutcome RunVersionGate(RemoteStore& storeConnection, const StoreSettings& se
         windows.ShowMessage(Caption(), Gbk("你是本助手的第") +
                                            std::to_string(userInfo.userCount + 1) +
                                            Gbk("位用户，感谢您的使用，如果有问题请反馈哦！"));
+        // However long the player took to read it, the store has its full
+        // deadline for the registration.
+        storeConnection.BeginExchange();
         storeConnection.Execute(statements::kInsertMachine, {macText, digestText, dateText});
     }
     storeConnection.Close();
@@ -97,10 +109,12 @@ GateOutcome RunVersionGate(RemoteStore& storeConnection, const StoreSettings& se
                           userInfo, windows);
 }
 
-std::int32_t UpdateOnlineCounter(const StoreSettings& settings, DutyWindows& windows) {
+std::optional<std::int32_t> UpdateOnlineCounter(const StoreSettings& settings,
+                                                DutyWindows& windows) {
     RemoteStore connection;
     connection.Connect(settings);
     connection.Execute(statements::kSelectOnline);
+    if (connection.MissedDeadline()) return std::nullopt;
     const std::int32_t online = connection.StoreResult().RowCount();
     windows.SetLabelText(Gbk("标签14"), Gbk("当前在线：") + std::to_string(online) + Gbk("人"));
     connection.Close();

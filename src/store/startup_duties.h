@@ -1,10 +1,13 @@
 // The duties that tie the program to its store: the version gate with the
 // usage registry at start, the online counter every 12 s, and the offline
-// mark on the way out. They run on the UI thread and block it while the
-// store answers; what they need of the windows goes through DutyWindows.
+// mark on the way out. Each call waits for the store, but never past the
+// deadline of an exchange (StoreSettings::deadlineMs); what they need of the
+// windows goes through DutyWindows. The caller chooses the thread: the
+// program runs the gate before its windows show and the others on workers.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -51,11 +54,13 @@ GateOutcome RunVersionGate(RemoteStore& storeConnection, const StoreSettings& se
                            UserInfo& userInfo, DutyWindows& windows);
 
 // Counts the machines online on a connection of its own and shows the count
-// on `标签14`; 0 when the store cannot be reached.
-std::int32_t UpdateOnlineCounter(const StoreSettings& settings, DutyWindows& windows);
+// on `标签14`; 0 when the store cannot be reached. When the store does not
+// answer within the deadline the label is left as it was: no value.
+std::optional<std::int32_t> UpdateOnlineCounter(const StoreSettings& settings,
+                                                DutyWindows& windows);
 
 // Marks this machine offline on a connection of its own. Changes nothing and
-// returns when the store cannot be reached.
+// returns when the store cannot be reached or misses the deadline.
 void MarkOffline(const StoreSettings& settings, const std::string& macText);
 
 // True for an http:// or https:// link (scheme in any case) without blanks or

@@ -21,9 +21,10 @@ struct StoreSettings {
     std::string password;
     std::string database = "lindor";
     int port = 3306;
-    // Applies to connecting and to each read and write, so that a silent
-    // server holds the caller for seconds rather than minutes.
-    int timeoutSeconds = 5;
+    // The deadline of one exchange with the store: connecting and all reads
+    // and writes together, so that a silent or slow server holds the caller
+    // for seconds, never minutes.
+    int deadlineMs = 5000;
 };
 
 struct Settings {

@@ -1,19 +1,17 @@
 #include "store/remote_store.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 
 #include "store/statements.h"
 #include "store_fixture.h"
+#include "support/quiet_store.h"
 #include "text/gbk.h"
 
 namespace kelvane::store::testing {
 namespace {
 
+using kelvane::testing::QuietStore;
 using text::Gbk;
 namespace statements = kelvane::store::statements;
 
@@ -226,33 +224,49 @@ TEST_F(RemoteStoreTest, AFailedConnectionBehavesLikeOneWhoseStatementsFail) {
     EXPECT_TRUE(store.Execute(statements::kSelectEdition));
 }
 
-// A port that accepts connections and never says a word: without time-outs
-// the handshake would hold the caller for minutes.
-TEST(RemoteStoreTimeout, ASilentServerIsGivenUpWithinTheTimeout) {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 8), 0);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
-
-    StoreSettings settings;
-    settings.host = "127.0.0.1";
-    settings.port = ntohs(address.sin_port);
-    settings.user = "kelvane";
-    settings.password = "irrelevant";
-    settings.timeoutSeconds = 2;
-
+TEST_F(RemoteStoreTest, TheDeadlineBoundsTheWholeExchangeNotEachRead) {
+    client_.deadlineMs = 2000;
     RemoteStore store;
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(store.Connect(settings));
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    // Generous bound: the point is seconds, not the client library's minutes.
-    EXPECT_LT(elapsed, std::chrono::seconds(20));
-    ::close(listener);
+    ASSERT_TRUE(store.Connect(client_));
+    EXPECT_TRUE(store.Execute("select sleep(0.8)"));
+    EXPECT_TRUE(store.Execute("select sleep(0.8)"));
+    // Each read is well within 2 s; together they are not.
+    EXPECT_FALSE(store.Execute("select sleep(0.8)"));
+    EXPECT_TRUE(store.MissedDeadline());
+    EXPECT_FALSE(store.Execute("select 1"));  // at once, nothing sent
+
+    // A new exchange on a connection gets a deadline of its own.
+    ASSERT_TRUE(store.Connect(client_));
+    EXPECT_FALSE(store.MissedDeadline());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(store.Execute("select sleep(0.8)")) << i;
+        store.BeginExchange();
+    }
+}
+
+// A port that accepts connections and never says a word, and one that
+// drips the start of a greeting a byte at a time: each wait for a byte is
+// short, so only a deadline over the whole exchange ends them in time.
+TEST(RemoteStoreDeadline, ASilentOrDrippingServerIsGivenUpAtTheDeadline) {
+    for (const auto manner : {QuietStore::Manner::kSilent, QuietStore::Manner::kDrip}) {
+        QuietStore quiet(manner);
+        ASSERT_NE(quiet.port(), 0);
+        StoreSettings settings;
+        settings.host = "127.0.0.1";
+        settings.port = quiet.port();
+        settings.user = "kelvane";
+        settings.password = "irrelevant";
+        settings.deadlineMs = 1000;
+
+        RemoteStore store;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(store.Connect(settings));
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        EXPECT_TRUE(store.MissedDeadline());
+        EXPECT_NE(store.LastError().find("1000 ms"), std::string::npos) << store.LastError();
+        // Generous bound: the point is the deadline, not the server's pace.
+        EXPECT_LT(elapsed, std::chrono::seconds(4));
+    }
 }
 
 }  // namespace

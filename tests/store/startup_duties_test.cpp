@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "store/machine_identity.h"
 #include "store/statements.h"
 #include "store_fixture.h"
+#include "support/quiet_store.h"
 #include "text/gbk.h"
 
 namespace kelvane::store::testing {
@@ -35,6 +37,7 @@ class RecordingWindows : public DutyWindows {
     std::function<void()> onMessage;
 };
 
+const std::string kUnreachableMessage = "message 信息： 无法连接服务器，请检查网络后重新打开助手！";
 const std::string kEditionMessage =
     "message 信息： 版本已更新，请加Q群更新，或者前往你下载的论坛重新下载！！！";
 const std::string kMac = "00-1A-2B-3C-4D-5E";
@@ -88,9 +91,23 @@ TEST_F(StartupDutiesTest, AnyOtherEditionEndsTheProgramAndRegistersNothing) {
 TEST_F(StartupDutiesTest, AnUnreachableStoreSaysSoAndOpensNothing) {
     client_.port = 1;
     EXPECT_EQ(Gate(kMac), GateOutcome::kUnreachable);
-    EXPECT_EQ(windows.calls,
-              (std::vector<std::string>{"message 信息： 无法连接服务器，请检查网络后重新打开助手！",
-                                        "end 0"}));
+    EXPECT_EQ(windows.calls, (std::vector<std::string>{kUnreachableMessage, "end 0"}));
+}
+
+// A store that stops answering half-way (here: its user table is locked) is
+// unreachable: no greeting of a known player as a new one, no edition
+// message, and the counter leaves its label.
+TEST_F(StartupDutiesTest, AStoreThatStallsMidWayIsUnreachableAndLeavesTheLabel) {
+    Admin("insert into yonghu (MAC, MD5, on1, sj) values ('" + kMac + "', '', 1, '20250101')");
+    Admin("LOCK TABLES yonghu WRITE");
+    client_.deadlineMs = 1000;
+    EXPECT_EQ(Gate(kMac), GateOutcome::kUnreachable);
+    EXPECT_EQ(windows.calls, (std::vector<std::string>{kUnreachableMessage, "end 0"}));
+    windows.calls.clear();
+    EXPECT_EQ(UpdateOnlineCounter(client_, windows), std::nullopt);
+    EXPECT_TRUE(windows.calls.empty());
+    Admin("UNLOCK TABLES");
+    EXPECT_EQ(UpdateOnlineCounter(client_, windows), 1);
 }
 
 TEST_F(StartupDutiesTest, AFirstStartNamesTheNextUserAndInsertsAfterTheMessage) {
@@ -163,6 +180,41 @@ TEST_F(StartupDutiesTest, OnlineCounterAndOfflineMarkFollowTheRows) {
                                                        "label 标签14 当前在线：1人"}));
     EXPECT_EQ(AdminValue("select group_concat(MAC order by MAC) as v from yonghu where on1=0"),
               "00-1A-2B-3C-4D-5E,a,b");
+}
+
+// Whatever a bad server does, every duty ends by the deadline: the gate
+// says the store cannot be reached, the counter leaves its label as it was.
+TEST(BadStore, EveryDutyEndsByTheDeadline) {
+    using Clock = std::chrono::steady_clock;
+    for (const auto manner : {kelvane::testing::QuietStore::Manner::kSilent,
+                              kelvane::testing::QuietStore::Manner::kDrip}) {
+        kelvane::testing::QuietStore quiet(manner);
+        ASSERT_NE(quiet.port(), 0);
+        StoreSettings settings;
+        settings.host = "127.0.0.1";
+        settings.port = quiet.port();
+        settings.user = "kelvane";
+        settings.password = "irrelevant";
+        settings.deadlineMs = 1000;
+        // Generous: the point is the deadline, not the server's pace.
+        const auto bound = std::chrono::seconds(4);
+
+        RemoteStore storeConnection;
+        UserInfo userInfo;
+        RecordingWindows windows;
+        auto start = Clock::now();
+        EXPECT_EQ(RunVersionGate(storeConnection, settings, kMac, "20260105", userInfo, windows),
+                  GateOutcome::kUnreachable);
+        EXPECT_LT(Clock::now() - start, bound);
+        EXPECT_EQ(windows.calls, (std::vector<std::string>{kUnreachableMessage, "end 0"}));
+
+        windows.calls.clear();
+        start = Clock::now();
+        EXPECT_EQ(UpdateOnlineCounter(settings, windows), std::nullopt);
+        EXPECT_TRUE(windows.calls.empty());
+        MarkOffline(settings, kMac);
+        EXPECT_LT(Clock::now() - start, 2 * bound);
+    }
 }
 
 // A store of its own, stopped while the program runs: the counter shows 0 and
