@@ -26,14 +26,19 @@ class AppServices {
     virtual ~AppServices() = default;
     // `handler` runs on a worker thread of the hotkey table.
     virtual void RegisterHotkey(int virtualKey, std::function<void()> handler) = 0;
-    virtual lineup::LineupLibrary LoadLineupLibrary() = 0;
-    // Shows the count on 标签14.
+    // Loads the line-up library off the window's thread; `done` runs on the
+    // window's thread with it.
+    virtual void LoadLineupLibrary(std::function<void(lineup::LineupLibrary)> done) = 0;
+    // Starts a count of the machines online; it shows on 标签14 when the
+    // store answers in time.
     virtual void UpdateOnlineCounter() = 0;
     virtual std::string UsageText() = 0;  // GBK
     virtual void Bind(platform::WindowHandle window) = 0;
     virtual void SetDictionary(const std::filesystem::path& file) = 0;
     virtual void PlaySound(Sound sound) = 0;
-    virtual void MarkOffline() = 0;
+    // Starts the offline mark, the last store duty; `done` runs on the
+    // window's thread once it has ended (by the store's deadline at most).
+    virtual void MarkOffline(std::function<void()> done) = 0;
     // A message box with the caption "信息："; `text` is GBK.
     virtual void ShowMessage(const std::string& text) = 0;
 };

@@ -48,13 +48,15 @@ void RunCreatedEvent(OverlayWindow& overlay, RecipeStripWindow& strip, AppServic
     const QWidget* topBarButton = overlay.Control("图形按钮1");
     strip.Created(window->x(), topBarButton ? topBarButton->height() : 24);
 
-    lineup::LineupLibrary library = services.LoadLineupLibrary();
-    state.lineupTexts = std::move(library.lineupTexts);
-    state.lineupNames = std::move(library.lineupNames);
-    if (auto* lineups = overlay.Control<QComboBox>("组合框1")) {
-        for (const std::string& name : state.lineupNames) lineups->addItem(FromGbk(name));
-        lineups->setCurrentIndex(-1);
-    }
+    services.LoadLineupLibrary([&overlay, &state](lineup::LineupLibrary library) {
+        state.lineupTexts = std::move(library.lineupTexts);
+        state.lineupNames = std::move(library.lineupNames);
+        if (auto* lineups = overlay.Control<QComboBox>("组合框1")) {
+            lineups->clear();
+            for (const std::string& name : state.lineupNames) lineups->addItem(FromGbk(name));
+            lineups->setCurrentIndex(-1);
+        }
+    });
 
     services.UpdateOnlineCounter();
     if (QTimer* counter = overlay.Timer("时钟1")) {

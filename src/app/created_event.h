@@ -16,7 +16,9 @@ class RecipeStripWindow;
 int IsSmallScreen(QSize clientSize);
 
 // Colour key, hotkeys F5-F7, the strip window (hidden, placed), the line-up
-// library into `state` and 组合框1, the online counter and 时钟1, the usage
+// library into `state` and 组合框1 (when it has loaded, off the window's
+// thread; `overlay` and `state` outlive the event loop), the online counter
+// and 时钟1, the usage
 // label, the screen-size rule (engine, dictionary, 时钟_判断游戏进度 and
 // 时钟2 on a full-size screen only), the move label by 1.txt, the champion
 // check list, the start-up sound, then the item and champion combo boxes.

@@ -10,10 +10,15 @@ namespace kelvane::app {
 void RunExitSequence(RecipeStripWindow& strip, AppServices& services, int waitMs) {
     strip.Destroy();
     services.PlaySound(Sound::kExit);
-    services.MarkOffline();
     QEventLoop wait;
-    QTimer::singleShot(waitMs, &wait, &QEventLoop::quit);
-    wait.exec();
+    // The wait ends when both the time is up and the mark has ended.
+    int pending = 2;
+    const auto oneDone = [&] {
+        if (--pending == 0) wait.quit();
+    };
+    services.MarkOffline(oneDone);
+    QTimer::singleShot(waitMs, &wait, oneDone);
+    if (pending > 0) wait.exec();
 }
 
 }  // namespace kelvane::app

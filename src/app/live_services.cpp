@@ -4,7 +4,6 @@
 
 #include "app/link_opener.h"
 #include "app/overlay_window.h"
-#include "lineup/store_lineups.h"
 #include "platform/files.h"
 #include "text/gbk.h"
 
@@ -16,7 +15,9 @@ void QtPollTimer::Start(int periodMs, std::function<void()> tick) {
 }
 
 LiveServices::LiveServices(std::filesystem::path runDirectory)
-    : runDirectory_(std::move(runDirectory)), settings_(store::LoadSettings(runDirectory_)) {
+    : runDirectory_(std::move(runDirectory)),
+      settings_(store::LoadSettings(runDirectory_)),
+      storeDuties_(settings_.store, runDirectory_) {
     for (const std::string& problem : settings_.problems)
         std::fprintf(stderr, "kelvane: %s\n", problem.c_str());
     platform::Services services = native_->services();
@@ -33,7 +34,12 @@ LiveServices::~LiveServices() {
 bool LiveServices::RunVersionGate() {
     const store::GateOutcome outcome =
         store::RunVersionGate(storeConnection_, settings_.store, userInfo_, *this);
-    if (outcome == store::GateOutcome::kPassed) return true;
+    if (outcome == store::GateOutcome::kPassed) {
+        storeDuties_.SetMachine(userInfo_.macText);
+        return true;
+    }
+    if (outcome == store::GateOutcome::kUnreachable && !storeConnection_.LastError().empty())
+        std::fprintf(stderr, "kelvane: the store: %s\n", storeConnection_.LastError().c_str());
     if (exitCode_ < 0) exitCode_ = 0;
     return false;
 }
@@ -44,13 +50,13 @@ void LiveServices::RegisterHotkey(int virtualKey, std::function<void()> handler)
                                  virtualKey);
 }
 
-lineup::LineupLibrary LiveServices::LoadLineupLibrary() {
-    lineup::StoreLineupServer server(settings_.store);
-    return lineup::LoadLineupLibrary(server, runDirectory_);
+void LiveServices::LoadLineupLibrary(std::function<void(lineup::LineupLibrary)> done) {
+    storeDuties_.LoadLineups(std::move(done));
 }
 
 void LiveServices::UpdateOnlineCounter() {
-    store::UpdateOnlineCounter(settings_.store, *this);
+    storeDuties_.RefreshOnlineCounter(
+        [this](const std::string& label, const std::string& text) { SetLabelText(label, text); });
 }
 
 void LiveServices::Bind(platform::WindowHandle window) {
@@ -63,8 +69,8 @@ void LiveServices::SetDictionary(const std::filesystem::path& file) {
     screenKit_->SetDictionary(0, gbkPath, settings_.dictionaryPassword);
 }
 
-void LiveServices::MarkOffline() {
-    store::MarkOffline(settings_.store, userInfo_.macText);
+void LiveServices::MarkOffline(std::function<void()> done) {
+    storeDuties_.MarkOffline(std::move(done));
 }
 
 void LiveServices::ShowMessage(const std::string& text) {

@@ -11,6 +11,7 @@
 #include "app/app_services.h"
 #include "app/qt_messages.h"
 #include "app/sound_player.h"
+#include "app/store_duties.h"
 #include "engine/screen_kit.h"
 #include "hotkeys/hotkey_table.h"
 #include "platform/native.h"
@@ -44,13 +45,13 @@ class LiveServices : public AppServices, private store::DutyWindows {
     engine::ScreenKit* screenKit() { return screenKit_.get(); }
 
     void RegisterHotkey(int virtualKey, std::function<void()> handler) override;
-    lineup::LineupLibrary LoadLineupLibrary() override;
+    void LoadLineupLibrary(std::function<void(lineup::LineupLibrary)> done) override;
     void UpdateOnlineCounter() override;
     std::string UsageText() override { return userInfo_.usageText; }
     void Bind(platform::WindowHandle window) override;
     void SetDictionary(const std::filesystem::path& file) override;
     void PlaySound(Sound sound) override { sounds_.Play(sound); }
-    void MarkOffline() override;
+    void MarkOffline(std::function<void()> done) override;
     void ShowMessage(const std::string& text) override;
 
   private:
@@ -73,6 +74,8 @@ class LiveServices : public AppServices, private store::DutyWindows {
     std::unique_ptr<hotkeys::HotkeyTable> hotkeyTable_;
     OverlayWindow* overlay_ = nullptr;
     int exitCode_ = -1;
+    // Last, so that its workers have ended before anything they use goes.
+    StoreDuties storeDuties_;
 };
 
 }  // namespace kelvane::app

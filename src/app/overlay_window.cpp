@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "app/colour_key_shape.h"
+#include "app/loop_gap_report.h"
 #include "app/qt_messages.h"
 #include "app/recipe_strip_window.h"
 
@@ -48,6 +49,7 @@ OverlayWindow::OverlayWindow() {
         connect(exitButton, &QAbstractButton::clicked, this, &OverlayWindow::exitRequested);
     // One filter for the window and all its controls (see eventFilter).
     QCoreApplication::instance()->installEventFilter(this);
+    LoopGapReport::StartIfAsked(this);
 }
 
 OverlayWindow::~OverlayWindow() {

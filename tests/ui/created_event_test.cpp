@@ -240,5 +240,23 @@ TEST_F(CreatedEvent, ExitSequenceDestroysTheStripThenSoundsAndMarksOffline) {
     EXPECT_THAT(services.calls, ElementsAre("sound :/sounds/exit.wav", "offline mark"));
 }
 
+// The mark runs off the window's thread: the wait outlasts it when it ends
+// late, and the loop keeps turning meanwhile.
+TEST_F(CreatedEvent, ExitSequenceWaitsForAnOfflineMarkThatEndsLate) {
+    Run();
+    services.holdOfflineMark = true;
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(10);
+    QTimer::singleShot(500, [&] { services.heldOfflineMark(); });
+    QElapsedTimer clock;
+    clock.start();
+    app::RunExitSequence(strip, services, 200);
+    EXPECT_GE(clock.elapsed(), 500);
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_GT(ticks, 10);
+}
+
 }  // namespace
 }  // namespace kelvane::testing

@@ -14,9 +14,9 @@ void RecordingServices::RegisterHotkey(int virtualKey, std::function<void()> han
     Record("hotkey " + std::to_string(virtualKey));
 }
 
-lineup::LineupLibrary RecordingServices::LoadLineupLibrary() {
+void RecordingServices::LoadLineupLibrary(std::function<void(lineup::LineupLibrary)> done) {
     Record("load line-ups");
-    return library;
+    done(library);
 }
 
 void RecordingServices::UpdateOnlineCounter() {
@@ -40,8 +40,13 @@ void RecordingServices::PlaySound(app::Sound sound) {
     Record("sound " + std::string(app::SoundResource(sound)));
 }
 
-void RecordingServices::MarkOffline() {
+void RecordingServices::MarkOffline(std::function<void()> done) {
     Record("offline mark");
+    if (holdOfflineMark) {
+        heldOfflineMark = std::move(done);
+    } else {
+        done();
+    }
 }
 
 void RecordingServices::ShowMessage(const std::string& text) {

@@ -19,15 +19,18 @@ class RecordingServices : public app::AppServices {
     std::string usageText;
     std::vector<std::function<void()>> hotkeyHandlers;
     std::vector<std::string> messages;  // UTF-8
+    // When set, the offline mark does not end until heldOfflineMark is run.
+    bool holdOfflineMark = false;
+    std::function<void()> heldOfflineMark;
 
     void RegisterHotkey(int virtualKey, std::function<void()> handler) override;
-    lineup::LineupLibrary LoadLineupLibrary() override;
+    void LoadLineupLibrary(std::function<void(lineup::LineupLibrary)> done) override;
     void UpdateOnlineCounter() override;
     std::string UsageText() override;
     void Bind(platform::WindowHandle window) override;
     void SetDictionary(const std::filesystem::path& file) override;
     void PlaySound(app::Sound sound) override;
-    void MarkOffline() override;
+    void MarkOffline(std::function<void()> done) override;
     void ShowMessage(const std::string& text) override;
 
   private:
