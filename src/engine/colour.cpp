@@ -162,9 +162,9 @@ void NeighbourhoodThreshold(CaptureBuffer& picture, int n, int percent) {
 // Four pixels' foreground flags (bit k for pixel k) as their picture bytes
 // and their mask cells.
 struct FourPixels {
-    std::uint64_t low = 0;  // bytes 0..7 of the twelve picture bytes
-    std::uint32_t high = 0; // bytes 8..11
-    std::uint32_t mask = 0; // four mask cells of 0 or 1
+    std::uint64_t low = 0;   // bytes 0..7 of the twelve picture bytes
+    std::uint32_t high = 0;  // bytes 8..11
+    std::uint32_t mask = 0;  // four mask cells of 0 or 1
 };
 
 constexpr std::array<FourPixels, 16> kFourPixels = [] {
@@ -274,6 +274,7 @@ std::vector<WideColourItem> ParseWideColourList(std::string_view text) {
     std::vector<WideColourItem> items;
     for (const std::string& item : text::Split(plain, "|")) {
         if (item.empty()) continue;
+        if (items.size() == kMaxColourItems) break;
         const std::vector<std::string> parts = text::Split(item, "-");
         const std::string_view colour = parts.empty() ? std::string_view{} : parts[0];
         const std::string_view tolerance = parts.size() > 1 ? std::string_view{parts[1]} : "";
@@ -295,6 +296,14 @@ std::vector<ColourItem> ParseColourList(std::string_view text) {
         items.push_back(item);
     }
     return items;
+}
+
+std::size_t ColourItemCount(std::string_view text) {
+    std::size_t count = 0;
+    for (const std::string& item : text::Split(HalfWidthWithoutSpaces(text), "|")) {
+        count += item.empty() ? 0 : 1;
+    }
+    return count;
 }
 
 int ReadDecimal(std::string_view text) {

@@ -9,6 +9,7 @@
 // one pass, four pixels at a time with SSE2 (about 0.1 ms for the shop strip).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -41,9 +42,16 @@ struct ColourItem {
     friend bool operator==(const ColourItem&, const ColourItem&) = default;
 };
 
+// At most this many items of a colour list are used: binarising compares
+// every pixel with every item. Further items are ignored.
+inline constexpr std::size_t kMaxColourItems = 64;
+
 // The colour-list form (GBK text): full-width characters to half-width,
-// spaces removed, items split at "|", colour and tolerance at "-".
+// spaces removed, items split at "|", colour and tolerance at "-"; the first
+// kMaxColourItems items.
 std::vector<ColourItem> ParseColourList(std::string_view text);
+// How many items the list holds, all counted.
+std::size_t ColourItemCount(std::string_view text);
 
 // atoi as the C library reads it, without its undefined overflow: leading
 // blanks, optional sign, digits up to the first other character; values past

@@ -18,7 +18,8 @@ struct WideColourItem {
     std::int64_t blueTolerance = 0;
 };
 
-// ParseColourList without clamping; parses under the process-wide lock.
+// ParseColourList without clamping (the first kMaxColourItems items);
+// parses under the process-wide lock.
 std::vector<WideColourItem> ParseWideColourList(std::string_view text);
 
 }  // namespace kelvane::engine

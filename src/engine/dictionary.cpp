@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <set>
 #include <thread>
 #include <utility>
 
@@ -163,12 +164,14 @@ void WaitForReaders(DictionarySlot& slot) {
     }
 }
 
-void Install(DictionarySlot& slot, std::shared_ptr<const GlyphList> entries, std::uint32_t crc) {
+void Install(DictionarySlot& slot, std::shared_ptr<const GlyphList> entries, std::uint32_t crc,
+             int overSizeLimit) {
     std::shared_ptr<const GlyphList> old;
     {
         std::lock_guard lock(slot.entriesMutex);
         old = std::exchange(slot.entries, std::move(entries));
         slot.loadedCrc = crc;
+        slot.linesOverSizeLimit = overSizeLimit;
     }
     // `old` is freed here unless a reader still holds it.
 }
@@ -207,16 +210,27 @@ void PackRows(GlyphEntry& entry) {
                      [&](std::uint16_t a, std::uint16_t b) { return rowCounts[a] > rowCounts[b]; });
 }
 
-GlyphList ParseDictionary(std::string_view text) {
+GlyphList ParseDictionary(std::string_view text, int* overSizeLimit) {
     GlyphList entries;
+    std::set<std::pair<int, int>> sizes;
+    int skipped = 0;
     std::size_t start = 0;
     while (start <= text.size() && entries.size() < static_cast<std::size_t>(kMaxEntries)) {
         std::size_t end = text.find("\r\n", start);
         if (end == std::string_view::npos) end = text.size();
         GlyphEntry entry;
-        if (ParseLine(text.substr(start, end - start), entry)) entries.push_back(std::move(entry));
+        if (ParseLine(text.substr(start, end - start), entry)) {
+            const std::pair<int, int> size{entry.outerWidth, entry.outerHeight};
+            if (sizes.size() < static_cast<std::size_t>(kMaxGlyphSizes) || sizes.count(size) != 0) {
+                sizes.insert(size);
+                entries.push_back(std::move(entry));
+            } else {
+                ++skipped;
+            }
+        }
         start = end + 2;
     }
+    if (overSizeLimit != nullptr) *overSizeLimit = skipped;
     // Descending keys; equal keys keep the order of their lines.
     std::stable_sort(entries.begin(), entries.end(), [](const GlyphEntry& a, const GlyphEntry& b) {
         return a.sortKey > b.sortKey;
@@ -285,9 +299,10 @@ int LoadDictionaryText(DictionarySlot& slot, std::string_view text) {
         slot.slotFree.Set();
         return 1;
     }
-    auto entries = std::make_shared<const GlyphList>(ParseDictionary(text));
+    int overSizeLimit = 0;
+    auto entries = std::make_shared<const GlyphList>(ParseDictionary(text, &overSizeLimit));
     WaitForReaders(slot);
-    Install(slot, std::move(entries), crc);
+    Install(slot, std::move(entries), crc, overSizeLimit);
     slot.slotFree.Set();
     return 1;
 }
@@ -296,7 +311,7 @@ void ClearDictionary(DictionarySlot& slot) {
     slot.slotFree.Wait(kSlotWaitMs);
     WaitForReaders(slot);
     slot.slotFree.Reset();
-    Install(slot, std::make_shared<const GlyphList>(), 0);
+    Install(slot, std::make_shared<const GlyphList>(), 0, 0);
     slot.slotFree.Set();
 }
 

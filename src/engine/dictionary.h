@@ -17,7 +17,7 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
-#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -60,12 +60,21 @@ using GlyphList = std::vector<GlyphEntry>;
 // later lines are skipped.
 inline constexpr int kMaxEntries = 32767;
 
+// At most this many distinct outer sizes are kept per slot: recognition
+// scans the picture once per size. Lines of further sizes are skipped.
+inline constexpr int kMaxGlyphSizes = 256;
+
+// Dictionary files larger than this are not read.
+inline constexpr std::size_t kMaxDictionaryFileBytes = 64u << 20;
+
 // Parses a dictionary text into entries in sortKey order. Malformed lines
 // are skipped one by one, and so are lines whose sizes could not be matched
 // safely: outer sizes below 1, outer windows of 32768 pixels or more, a
 // bitmap that does not fit its window, a negative set-pixel count, and a
-// long-form pixel field shorter than w x h.
-GlyphList ParseDictionary(std::string_view text);
+// long-form pixel field shorter than w x h. Lines that would bring in an
+// outer size beyond the first kMaxGlyphSizes are skipped too and counted in
+// `overSizeLimit` when given.
+GlyphList ParseDictionary(std::string_view text, int* overSizeLimit = nullptr);
 
 // CRC-32 (reflected, polynomial EDB88320) of a dictionary text.
 std::uint32_t DictionaryCrc(std::string_view text);
@@ -102,6 +111,8 @@ struct DictionarySlot {
     ManualResetEvent slotFree{true};
     std::atomic<std::int32_t> readers{0};
     std::uint32_t loadedCrc = 0;
+    // Lines the last load skipped for bringing in too many outer sizes.
+    int linesOverSizeLimit = 0;
     // Guards the `entries` pointer itself: a load that gave up waiting for
     // readers swaps it while a late reader may be copying it.
     std::mutex entriesMutex;

@@ -673,7 +673,10 @@ std::vector<GlyphGroup> FindGroups(const GlyphList& entries) {
                entries[end].outerHeight == entries[i].outerHeight) {
             ++end;
         }
-        groups.push_back({i, end, entries[i].outerWidth, entries[i].outerHeight});
+        const int width = entries[i].outerWidth;
+        const int height = entries[i].outerHeight;
+        const bool smallerThanTwoByTwo = width <= 2 && height <= 2 && width * height < 4;
+        if (!smallerThanTwoByTwo) groups.push_back({i, end, width, height});
         i = end;
     }
     return groups;

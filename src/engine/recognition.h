@@ -46,6 +46,9 @@ struct GlyphGroup {
     int height = 0;
 };
 
+// The groups of sorted entries, larger outer sizes first. Windows smaller
+// than 2 x 2 (1 x 1, 1 x 2, 2 x 1) are left out: a dot or a pair of pixels
+// never identifies a character, and would be placed on every speck.
 std::vector<GlyphGroup> FindGroups(const GlyphList& entries);
 
 // counts[y * w + x] = foreground cells of the windowWidth x windowHeight

@@ -1,9 +1,9 @@
 #include "engine/screen_kit.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <mutex>
 #include <optional>
 #include <random>
 
@@ -34,17 +34,33 @@ std::optional<std::filesystem::path> LocalPath(const std::string& gbkPath) {
     return platform::PathFromUtf8(utf8);
 }
 
-// The bytes of a regular file, or nothing.
-std::optional<std::string> ReadRegularFile(const std::string& gbkPath) {
+// The bytes of a regular file of up to kMaxDictionaryFileBytes, or nothing
+// (`tooLarge` set for a larger one). Nothing else is opened: a FIFO or a
+// device would block or never end.
+std::optional<std::string> ReadRegularFile(const std::string& gbkPath, bool& tooLarge) {
     const std::optional<std::filesystem::path> path = LocalPath(gbkPath);
     if (!path) return std::nullopt;
+    std::string bytes;
     std::error_code error;
-    if (!std::filesystem::is_regular_file(*path, error)) return std::nullopt;
-    std::ifstream file(*path, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (file.bad()) return std::nullopt;
+    const platform::FileRead read =
+        platform::ReadRegularFile(*path, kMaxDictionaryFileBytes, bytes, error);
+    if (read == platform::FileRead::kTooLarge) tooLarge = true;
+    if (read != platform::FileRead::kRead) return std::nullopt;
     return bytes;
+}
+
+// One line on standard error, for what is not worth a message box.
+void Note(const std::string& gbkPath, std::string_view what) {
+    std::string name = platform::ProgramFileName();
+    if (name.empty()) name = "kelvane";
+    // The "path" may be the dictionary text itself.
+    std::string path;
+    if (gbkPath.size() > 260 || gbkPath.find_first_of("\r\n") != std::string::npos ||
+        !text::GbkToUtf8(gbkPath, path)) {
+        path = "(given as text)";
+    }
+    std::fprintf(stderr, "%s: dictionary %s %.*s\n", name.c_str(), path.c_str(),
+                 static_cast<int>(what.size()), what.data());
 }
 
 int RandomBetween(int low, int high) {
@@ -79,8 +95,18 @@ int ScreenKit::SetDictionary(int slot, const std::string& path, const std::strin
         return 0;
     }
     currentDictionary = slot;
-    std::optional<std::string> content = ReadRegularFile(path);
-    if (!content && !resourceDir.empty()) content = ReadRegularFile(resourceDir + path);
+    bool tooLarge = false;
+    std::optional<std::string> content = ReadRegularFile(path, tooLarge);
+    if (!content && !tooLarge && !resourceDir.empty()) {
+        content = ReadRegularFile(resourceDir + path, tooLarge);
+    }
+    if (tooLarge) {
+        if (!quiet) {
+            Note(path, "is larger than " + std::to_string(kMaxDictionaryFileBytes >> 20) +
+                           " MiB; it is not read");
+        }
+        return 0;
+    }
     if (!content) content = path;
     if (content->starts_with(kCipherMarker)) content = DecipherDictionary(*content, password);
     if (content->size() < 5) {
@@ -88,8 +114,24 @@ int ScreenKit::SetDictionary(int slot, const std::string& path, const std::strin
         return 0;
     }
     const std::size_t end = content->find('\0');
-    LoadDictionaryText(slots[static_cast<std::size_t>(slot)],
-                       std::string_view(*content).substr(0, end));
+    DictionarySlot& loaded = slots[static_cast<std::size_t>(slot)];
+    LoadDictionaryText(loaded, std::string_view(*content).substr(0, end));
+    if (!quiet) {
+        // No box, as for a missing file or a wrong password: one line only.
+        bool empty = false;
+        int over = 0;
+        {
+            std::lock_guard lock(loaded.entriesMutex);
+            empty = loaded.entries->empty();
+            over = loaded.linesOverSizeLimit;
+        }
+        if (empty) {
+            Note(path, "gives no glyph (missing, not a dictionary, or a wrong password)");
+        } else if (over > 0) {
+            Note(path, "has glyphs of more than " + std::to_string(kMaxGlyphSizes) + " sizes; " +
+                           std::to_string(over) + " lines of further sizes are skipped");
+        }
+    }
     return 1;
 }
 

@@ -1,7 +1,5 @@
 #include "glyphs/dictionary_file.h"
 
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "engine/dictionary.h"
@@ -9,43 +7,33 @@
 
 namespace kelvane::glyphs {
 
-namespace {
-
-// Dictionaries are handled whole in memory; larger files are refused.
-constexpr std::size_t kMaxDictionaryBytes = 256u << 20;
-
-}  // namespace
-
 bool OpenDictionaryFile(const std::string& path, const std::string& password, DictionaryFile& file,
                         std::string& error) {
     file = {};
     file.path = path;
     file.password = password;
-    const std::filesystem::path where = platform::PathFromUtf8(path);
+    std::string bytes;
     std::error_code reason;
-    if (!std::filesystem::exists(where, reason)) {
-        if (reason) {
+    switch (platform::ReadRegularFile(platform::PathFromUtf8(path), engine::kMaxDictionaryFileBytes,
+                                      bytes, reason)) {
+        case platform::FileRead::kRead:
+            break;
+        case platform::FileRead::kMissing:
+            file.enciphered = !password.empty();
+            return true;
+        case platform::FileRead::kNotRegular:
+            error = path + " is not a regular file";
+            return false;
+        case platform::FileRead::kTooLarge:
+            error = path + " is larger than " +
+                    std::to_string(engine::kMaxDictionaryFileBytes >> 20) +
+                    " MiB, too large for a dictionary";
+            return false;
+        case platform::FileRead::kFailed:
             error = "cannot read " + path + ": " + reason.message();
             return false;
-        }
-        file.enciphered = !password.empty();
-        return true;
     }
     file.exists = true;
-    if (!platform::IsReadableFile(where)) {
-        error = "cannot read " + path;
-        return false;
-    }
-    std::ifstream in(where, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) {
-        error = "cannot read " + path;
-        return false;
-    }
-    if (bytes.size() > kMaxDictionaryBytes) {
-        error = path + " is too large for a dictionary";
-        return false;
-    }
     std::string text;
     if (bytes.starts_with(engine::kCipherMarker)) {
         if (password.empty()) {

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "engine/colour.h"
 #include "glyphs/glyph_cut.h"
 #include "text/gbk.h"
 
@@ -74,6 +75,12 @@ bool ParsePlan(std::string_view plan, std::vector<PlanSample>& samples, std::str
         }
         if (!text::Utf8ToGbk(colour, sample.colour)) {
             error = where + "the colour is not UTF-8 that GBK can hold";
+            return false;
+        }
+        if (!sample.colour.starts_with('#') &&
+            engine::ColourItemCount(sample.colour) > engine::kMaxColourItems) {
+            error = where + "the colour list holds more than " +
+                    std::to_string(engine::kMaxColourItems) + " colours";
             return false;
         }
         if (!text::Utf8ToGbk(textUtf8, sample.text)) {

@@ -6,6 +6,7 @@
 // read it in the ANSI code page on Windows, so paths are made and read here.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -25,6 +26,22 @@ std::string PathToUtf8(const std::filesystem::path& path);
 // and nothing is left beside it.
 bool ReplaceFileContent(const std::filesystem::path& file, std::string_view content,
                         std::error_code& error);
+
+// What reading a whole file found.
+enum class FileRead {
+    kRead,        // the content is read
+    kMissing,     // no such file (or folder on the way)
+    kNotRegular,  // a folder, FIFO, device or socket, or a link to one: not read
+    kTooLarge,    // more than the bytes allowed
+    kFailed,      // the system refused; the error says why
+};
+
+// Reads a regular file whole into `content` (a link is followed), without
+// ever waiting on something that is not one: a FIFO, a device or a socket
+// is found out before a byte is read, and nothing past `maxBytes` is read.
+// `content` is empty unless the result is kRead.
+FileRead ReadRegularFile(const std::filesystem::path& file, std::size_t maxBytes,
+                         std::string& content, std::error_code& error);
 
 // True for a regular file this process may read, or may change.
 bool IsReadableFile(const std::filesystem::path& file);

@@ -148,11 +148,16 @@ TEST(SamplePlan, ReadsSamplesAndSkipsCommentsAndBlankLines) {
 }
 
 TEST(SamplePlan, NamesTheLineOfAMalformedSample) {
-    for (const std::string line :
-         {"shop1.png", "shop1.png 1,2,3,4 #121", "shop1.png 1,2,3 #121 赤焰",
-          "shop1.png 1,2,3,4,5 #121 赤焰", "shop1.png a,b,c,d #121 赤焰",
-          "shop1.png 1,2,3,99999999999 #121 赤焰", "shop1.png 1,2,3,4 #121 \xF0\x9F\x98\x80",
-          "shop1.png 1,2,3,4 #121 \xC3"}) {
+    std::string longColourList = "FF0000";
+    for (int i = 0; i < 64; ++i) longColourList += "|00FF00";
+    for (const std::string& line :
+         {std::string("shop1.png"), std::string("shop1.png 1,2,3,4 #121"),
+          std::string("shop1.png 1,2,3 #121 赤焰"), std::string("shop1.png 1,2,3,4,5 #121 赤焰"),
+          std::string("shop1.png a,b,c,d #121 赤焰"),
+          std::string("shop1.png 1,2,3,99999999999 #121 赤焰"),
+          std::string("shop1.png 1,2,3,4 #121 \xF0\x9F\x98\x80"),
+          std::string("shop1.png 1,2,3,4 #121 \xC3"),
+          "shop1.png 1,2,3,4 " + longColourList + " 赤焰"}) {
         std::vector<PlanSample> samples;
         std::string error;
         EXPECT_FALSE(ParsePlan("# fine\nshop0.png 0,0,9,9 #121 铁\n" + line + "\n", samples, error))

@@ -56,12 +56,44 @@ TEST(HandDictionaryTest, EncipheredFormReadsOnlyWithItsPassword) {
     EXPECT_EQ(RecognizeHand(enciphered, {"--password", kHandPassword}).out, kHandGlyphs);
     EXPECT_EQ(RecognizeHand(enciphered, {}, {"KELVANE_DICTIONARY_PASSWORD=" + kHandPassword}).out,
               kHandGlyphs);
-    for (const std::string wrong : {"k3lv4ne2024y", "wrongpass000", "short"}) {
-        const ToolResult result = RecognizeHand(enciphered, {"--password", wrong});
-        EXPECT_EQ(result.exitCode, 0) << result.err;
-        EXPECT_EQ(result.out, "\n") << wrong;
+    // A password one character off deciphers a few lines, which read nothing.
+    const ToolResult nearly = RecognizeHand(enciphered, {"--password", "k3lv4ne2024y"});
+    EXPECT_EQ(nearly.exitCode, 0) << nearly.err;
+    EXPECT_EQ(nearly.out, "\n");
+}
+
+// A dictionary that gives no glyph at all is an error, not an empty read.
+TEST(HandDictionaryTest, DictionariesThatGiveNoGlyphAreOneLineAndExitTwo) {
+    TempFolder folder;
+    const std::string enciphered = kData + "hand_glyphs.enc";
+    const std::string malformed = folder.Path("malformed.txt");
+    testing::WriteBytes(malformed, "not a dictionary\r\nnor$this\r\n");
+    const std::string zero = folder.Path("zero.txt");
+    testing::WriteBytes(zero, std::string(1, '\0') + ReadBytes(kData + "hand_glyphs.txt"));
+    const struct {
+        std::string dictionary;
+        std::vector<std::string> extra;
+        std::string reason;
+    } cases[] = {
+        {enciphered, {}, "is enciphered; give its password"},
+        {enciphered, {"--password", "wrongpass000"}, "does not decipher"},
+        {enciphered, {"--password", "short"}, "does not decipher"},
+        {malformed, {}, "no line is a dictionary entry"},
+        {zero, {}, "starts with a zero byte"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> find{"find", "--dict",   c.dictionary, "--names",
+                                      "十",   "--colour", "#121"};
+        find.insert(find.end(), c.extra.begin(), c.extra.end());
+        find.push_back(kHandPicture);
+        for (const ToolResult& result : {RecognizeHand(c.dictionary, c.extra), RunOcr(find)}) {
+            EXPECT_EQ(result.exitCode, 2) << c.dictionary << ' ' << result.out;
+            EXPECT_EQ(result.out, "");
+            EXPECT_TRUE(result.err.starts_with("kelvane-ocr: ")) << result.err;
+            EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+            EXPECT_NE(result.err.find(c.reason), std::string::npos) << result.err;
+        }
     }
-    EXPECT_EQ(RecognizeHand(enciphered).out, "\n");
 }
 
 TEST(CipherToolTest, DecipherReadsTheHeldFileAndEncipherRoundTrips) {

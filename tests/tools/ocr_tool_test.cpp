@@ -2,8 +2,13 @@
 // read with a dictionary mkdict made from the same font and size.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <sstream>
 
+#include "engine/colour.h"
 #include "ocr/font_render.h"
 #include "ocr/png_io.h"
 #include "tools/tool_process.h"
@@ -265,6 +270,9 @@ TEST_F(ShopPictureTest, BadInputIsOneLineAndExitTwo) {
     const std::string missing = folder_.Path("missing.png");
     const std::string corrupt = folder_.Path("corrupt.png");
     const std::string noDict = folder_.Path("nothing.txt");
+    // One colour more than a list may hold.
+    std::string longColourList = "FFFFFF-101010";
+    for (std::size_t i = 0; i < engine::kMaxColourItems; ++i) longColourList += "|F0F0F0";
     const std::vector<std::vector<std::string>> cases{
         {"recognize", "--dict", dictionary_, "--colour", "#121", missing},
         {"recognize", "--dict", dictionary_, "--colour", "#121", corrupt},
@@ -289,6 +297,10 @@ TEST_F(ShopPictureTest, BadInputIsOneLineAndExitTwo) {
         {"find", "--dict", dictionary_, "--colour", "#121", path},
         {"find", "--dict", noDict, "--names", "赤焰", "--colour", "#121", path},
         {"find", "--dict", dictionary_, "--names", "赤焰", "--colour", "#121", "--rect", "a", path},
+        {"recognize", "--dict", dictionary_, "--colour", longColourList, path},
+        {"find", "--dict", dictionary_, "--names", "赤焰", "--colour", longColourList, path},
+        {"learn", "--dict", folder_.Path("new.txt"), "--colour", longColourList, "--text", "赤焰",
+         path},
         {"scan", path},
         {},
     };
@@ -302,6 +314,64 @@ TEST_F(ShopPictureTest, BadInputIsOneLineAndExitTwo) {
         EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << shown << ": " << result.err;
         EXPECT_TRUE(result.err.starts_with("kelvane-ocr: ")) << result.err;
     }
+}
+
+// A FIFO would block a read for good and a device never end: pictures,
+// dictionaries and plans must be regular files, and anything else is
+// refused before a byte is read.
+TEST_F(ShopPictureTest, SpecialFilesAreRefusedAtOnce) {
+    const std::string path = Save("shop.png");
+    const std::string fifo = folder_.Path("pipe.png");
+    const std::string zero = folder_.Path("zero.png");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", zero.c_str()), 0);
+    const std::string plan = folder_.Path("plan.txt");
+    testing::WriteBytes(plan, "pipe.png 0,0,10,10 #121 赤焰\n");
+    const std::vector<std::vector<std::string>> cases{
+        {"recognize", "--dict", dictionary_, "--colour", "#121", fifo},
+        {"recognize", "--dict", dictionary_, "--colour", "#121", zero},
+        {"recognize", "--dict", fifo, "--colour", "#121", path},
+        {"recognize", "--dict", zero, "--colour", "#121", path},
+        {"find", "--dict", fifo, "--names", "赤焰", "--colour", "#121", path},
+        {"learn", "--dict", fifo, "--colour", "#121", "--text", "赤焰", path},
+        {"learn", "--dict", zero, "--colour", "#121", "--text", "赤焰", path},
+        {"learn", "--dict", folder_.Path("new.txt"), "--colour", "#121", "--text", "赤焰", fifo},
+        {"learn", "--dict", folder_.Path("new.txt"), "--plan", fifo},
+        {"learn", "--dict", folder_.Path("new.txt"), "--plan", plan},
+        {"check", "--dict", fifo, "--plan", plan},
+        {"encipher", "--password", "p4ssw0rd1234", zero, folder_.Path("out.enc")},
+    };
+    for (const auto& args : cases) {
+        std::string shown;
+        for (const std::string& a : args) shown += a + " ";
+        const ToolResult result = RunOcr(args);
+        EXPECT_EQ(result.exitCode, 2) << shown;
+        EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << shown << ": " << result.err;
+        EXPECT_NE(result.err.find("not a regular file"), std::string::npos) << result.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder_.Path("new.txt")));
+}
+
+// Chunks that claim more than a picture holds never make the decoder set
+// memory aside: with allocations over 64 MiB fatal (in the sanitizer
+// build), a 58-byte file whose text chunk claims 2 GiB is one line, exit 2
+// (the signature, the header of a 2 x 2 picture, then the text chunk).
+TEST_F(ShopPictureTest, PicturesThatClaimHugeChunksAreRefusedCheaply) {
+    const std::string hex =
+        "89504e470d0a1a0a0000000d4948445200000002000000020802000000fdd49a737ffffff074455874436f6d6d"
+        "656e740068656c6c6fe6ffae24";
+    std::string bytes;
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    }
+    const std::string hostile = folder_.Path("hostile.png");
+    testing::WriteBytes(hostile, bytes);
+    const ToolResult result =
+        RunOcr({"recognize", "--dict", dictionary_, "--colour", "#121", hostile},
+               {"ASAN_OPTIONS=max_allocation_size_mb=64:allocator_may_return_null=0"});
+    EXPECT_EQ(result.exitCode, 2) << result.err;
+    EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+    EXPECT_NE(result.err.find("cut short or damaged"), std::string::npos) << result.err;
 }
 
 }  // namespace

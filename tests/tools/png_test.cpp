@@ -2,6 +2,7 @@
 // libpng on Linux, the system's imaging component on Windows.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "ocr/png_io.h"
@@ -71,6 +72,52 @@ TEST(PngTest, AlphaIsCompositedOntoBlack) {
     for (int i = 0; i < 6; ++i) {
         EXPECT_LE(std::abs(picture.pixels[6 + i] - partly[i]), 6) << "byte " << 6 + i;
     }
+}
+
+// A PNG chunk with its length and CRC.
+std::string Chunk(const std::string& type, const std::string& data) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const char byte : type + data) {
+        crc ^= static_cast<unsigned char>(byte);
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc ^= 0xFFFFFFFFu;
+    const auto bigEndian = [](std::uint32_t word) {
+        std::string bytes;
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes.push_back(static_cast<char>(word >> shift));
+        return bytes;
+    };
+    return bigEndian(static_cast<std::uint32_t>(data.size())) + type + data + bigEndian(crc);
+}
+
+// Chunks that do not make the picture never reach the decoder: a picture
+// carrying text, a profile and unknown chunks (here larger than libpng would
+// hold in memory for one chunk) reads the same pixels; a chunk that claims
+// more bytes than the file holds is refused before anything is decoded.
+TEST(PngTest, OnlyTheChunksThatMakeThePictureAreDecoded) {
+    TempFolder folder;
+    BgrPicture picture = BgrPicture::Filled(3, 2, {10, 20, 30});
+    picture.Set(2, 1, {200, 100, 0});
+    std::string error;
+    ASSERT_TRUE(WritePng(folder.Path("plain.png"), picture, error)) << error;
+    const std::string plain = testing::ReadBytes(folder.Path("plain.png"));
+    const std::size_t afterHeader = 8 + 25;
+    const std::string extra =
+        Chunk("tEXt", "Comment" + std::string(1, '\0') + std::string(9u << 20, 'x')) +
+        Chunk("zTXt", std::string("Title\0\0", 7) + "not deflate data") +
+        Chunk("iCCP", std::string("p\0\0", 3) + "junk") + Chunk("ruSt", std::string(100, '\xFF'));
+    testing::WriteBytes(folder.Path("chunky.png"),
+                        plain.substr(0, afterHeader) + extra + plain.substr(afterHeader));
+    BgrPicture back;
+    ASSERT_TRUE(ReadPng(folder.Path("chunky.png"), back, error)) << error;
+    EXPECT_EQ(back.pixels, picture.pixels);
+
+    const std::string claims =
+        plain.substr(0, afterHeader) + std::string("\x7F\xFF\xFF\xF0tEXtComment\0hello", 21);
+    testing::WriteBytes(folder.Path("claims.png"), claims);
+    EXPECT_FALSE(ReadPng(folder.Path("claims.png"), back, error));
+    EXPECT_NE(error.find("cut short or damaged"), std::string::npos) << error;
 }
 
 }  // namespace

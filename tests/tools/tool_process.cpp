@@ -33,8 +33,15 @@ ToolResult RunProgram(const std::string& program, const std::vector<std::string>
     argv.push_back(nullptr);
     std::vector<char*> envp;
     for (char** e = environ; *e != nullptr; ++e) {
-        // The tests decide the password; none leaks in from the caller.
-        if (std::string_view(*e).starts_with("KELVANE_DICTIONARY_PASSWORD=")) continue;
+        // The tests decide the password; none leaks in from the caller. A
+        // variable the test gives replaces the caller's.
+        const std::string_view entry = *e;
+        const std::string_view name = entry.substr(0, entry.find('=') + 1);
+        bool replaced = name == "KELVANE_DICTIONARY_PASSWORD=";
+        for (const std::string& extra : extraEnvironment) {
+            replaced |= !name.empty() && extra.starts_with(name);
+        }
+        if (replaced) continue;
         envp.push_back(*e);
     }
     for (const std::string& e : extraEnvironment) envp.push_back(const_cast<char*>(e.c_str()));

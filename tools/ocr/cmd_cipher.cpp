@@ -14,9 +14,6 @@ namespace {
 
 constexpr OptionSpec kCipherOptions[] = {{"--password"}};
 
-// Size limit for dictionaries handled in memory.
-constexpr std::size_t kMaxDictionaryBytes = 256u << 20;
-
 int RunCipher(const char* name, bool encipher, const std::vector<std::string>& args) {
     const std::string command = name;
     Arguments arguments;
@@ -31,9 +28,8 @@ int RunCipher(const char* name, bool encipher, const std::vector<std::string>& a
     }
     const std::string& inPath = arguments.positional[0];
     const std::string& outPath = arguments.positional[1];
-    auto input = ReadWholeFile(inPath);
-    if (!input) return Fail(command + ": cannot read " + inPath);
-    if (input->size() > kMaxDictionaryBytes) return Fail(command + ": " + inPath + " is too large");
+    auto input = ReadWholeFile(inPath, engine::kMaxDictionaryFileBytes, error);
+    if (!input) return Fail(command + ": " + error);
 
     const bool enciphered = input->starts_with(engine::kCipherMarker);
     std::string output;

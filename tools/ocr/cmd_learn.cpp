@@ -75,6 +75,8 @@ int LearnOne(const Arguments& arguments, glyphs::DictionaryFile& file) {
     if (!ArgumentToGbk(*colour, colourGbk)) {
         return Fail("learn: --colour holds characters GBK cannot hold");
     }
+    std::string error;
+    if (!CheckColour(colourGbk, error)) return Fail("learn: --colour: " + error);
     if (!ArgumentToGbk(*textUtf8, text)) return Fail("learn: --text is not GBK");
 
     const bool live = arguments.Has("--screen");
@@ -83,7 +85,6 @@ int LearnOne(const Arguments& arguments, glyphs::DictionaryFile& file) {
                          : "learn: one picture expected (IMAGE.png or --screen)");
     }
     engine::CaptureBuffer picture;
-    std::string error;
     if (!(live ? GrabScreen(picture, error)
                : ReadPicture(arguments.positional[0], picture, error))) {
         return Fail("learn: " + error);

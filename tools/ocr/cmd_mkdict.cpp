@@ -46,8 +46,8 @@ int RunMakeDictionary(const std::vector<std::string>& args) {
     if (auto direct = arguments.Get("--chars")) {
         characters = *direct;
     } else {
-        auto content = ReadWholeFile(*arguments.Get("--chars-file"));
-        if (!content) return Fail("mkdict: cannot read " + *arguments.Get("--chars-file"));
+        auto content = ReadWholeFile(*arguments.Get("--chars-file"), kMaxTextFileBytes, error);
+        if (!content) return Fail("mkdict: " + error);
         characters = std::move(*content);
     }
     std::u32string codePoints;

@@ -2,6 +2,7 @@
 // GBK <-> UTF-8 at the edges, whole-file reads and replacing writes.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,8 +39,18 @@ std::string GbkToUtf8Lossy(std::string_view gbk);
 // keeps it out of the process list), else empty.
 std::string DictionaryPassword(const Arguments& arguments);
 
+// Plans and character lists larger than this are not read.
+inline constexpr std::size_t kMaxTextFileBytes = 64u << 20;
+
 bool IsReadableFile(const std::string& path);
-std::optional<std::string> ReadWholeFile(const std::string& path);
+// The bytes of a regular file of up to `maxBytes` (nothing else is opened:
+// a FIFO or a device could block or never end); nothing, with a one-line
+// reason naming the file, otherwise.
+std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t maxBytes,
+                                         std::string& error);
+// False, with a one-line reason, for a colour list longer than the engine
+// reads (engine::kMaxColourItems colours); "#" forms always pass.
+bool CheckColour(std::string_view gbk, std::string& error);
 // Writes through a temporary file in the same folder and moves it over
 // `path`, so a failed write never leaves a half-written file behind; an
 // existing file keeps its permissions. Paths are UTF-8.

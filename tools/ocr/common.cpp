@@ -1,7 +1,7 @@
-#include <fstream>
 #include <iostream>
-#include <iterator>
+#include <system_error>
 
+#include "engine/colour.h"
 #include "ocr/commands.h"
 #include "platform/files.h"
 #include "platform/program.h"
@@ -55,7 +55,8 @@ std::string DictionaryPassword(const Arguments& arguments) {
     std::string utf8;
     if (auto given = arguments.Get("--password")) {
         utf8 = *given;
-    } else if (auto fromEnvironment = platform::EnvironmentVariable("KELVANE_DICTIONARY_PASSWORD")) {
+    } else if (auto fromEnvironment =
+                   platform::EnvironmentVariable("KELVANE_DICTIONARY_PASSWORD")) {
         utf8 = *fromEnvironment;
     }
     std::string gbk;
@@ -67,13 +68,36 @@ bool IsReadableFile(const std::string& path) {
     return platform::IsReadableFile(platform::PathFromUtf8(path));
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-    if (!IsReadableFile(path)) return std::nullopt;
-    std::ifstream in(platform::PathFromUtf8(path), std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
+std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t maxBytes,
+                                         std::string& error) {
+    std::string bytes;
+    std::error_code reason;
+    switch (platform::ReadRegularFile(platform::PathFromUtf8(path), maxBytes, bytes, reason)) {
+        case platform::FileRead::kRead:
+            return bytes;
+        case platform::FileRead::kMissing:
+            error = "cannot read " + path + ": no such file";
+            break;
+        case platform::FileRead::kNotRegular:
+            error = path + " is not a regular file";
+            break;
+        case platform::FileRead::kTooLarge:
+            error = path + " is larger than " + std::to_string(maxBytes >> 20) + " MiB";
+            break;
+        case platform::FileRead::kFailed:
+            error = "cannot read " + path + ": " + reason.message();
+            break;
+    }
+    return std::nullopt;
+}
+
+bool CheckColour(std::string_view gbk, std::string& error) {
+    if (gbk.starts_with('#')) return true;
+    const std::size_t count = engine::ColourItemCount(gbk);
+    if (count <= engine::kMaxColourItems) return true;
+    error = "the colour list holds " + std::to_string(count) + " colours; at most " +
+            std::to_string(engine::kMaxColourItems) + " are read";
+    return false;
 }
 
 bool ReplaceFile(const std::string& path, std::string_view bytes, std::string& error) {

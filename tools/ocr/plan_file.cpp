@@ -7,9 +7,9 @@ namespace kelvane::ocr {
 
 bool ReadPlan(const std::string& planPath, std::vector<glyphs::PlanSample>& samples,
               std::string& error) {
-    const auto plan = ReadWholeFile(planPath);
+    const auto plan = ReadWholeFile(planPath, kMaxTextFileBytes, error);
     if (!plan) {
-        error = "cannot read plan " + planPath;
+        error = "plan: " + error;
         return false;
     }
     if (!glyphs::ParsePlan(*plan, samples, error)) return false;
@@ -17,9 +17,15 @@ bool ReadPlan(const std::string& planPath, std::vector<glyphs::PlanSample>& samp
     for (glyphs::PlanSample& sample : samples) {
         const std::filesystem::path picture = platform::PathFromUtf8(sample.picture);
         sample.picture = platform::PathToUtf8(picture.is_absolute() ? picture : folder / picture);
+        std::error_code reason;
+        const auto status = std::filesystem::status(platform::PathFromUtf8(sample.picture), reason);
+        const std::string where = "plan line " + std::to_string(sample.line) + ": ";
+        if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+            error = where + "picture " + sample.picture + " is not a regular file";
+            return false;
+        }
         if (!IsReadableFile(sample.picture)) {
-            error = "plan line " + std::to_string(sample.line) + ": cannot read picture " +
-                    sample.picture;
+            error = where + "cannot read picture " + sample.picture;
             return false;
         }
     }

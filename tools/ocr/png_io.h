@@ -4,6 +4,7 @@
 // Memory: the decoded picture only (3 bytes per pixel).
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "ocr/bgr_picture.h"
@@ -12,11 +13,22 @@ namespace kelvane::ocr {
 
 // Pictures larger than this on either side are refused rather than decoded.
 inline constexpr int kMaxPictureSide = 8192;
+// PNG files larger than this are not read.
+inline constexpr std::size_t kMaxPictureFileBytes = 256u << 20;
 
 // False, with a one-line reason in `error`, when the file cannot be read or
 // is not a PNG it can decode.
 bool ReadPng(const std::string& path, BgrPicture& picture, std::string& error);
 bool WritePng(const std::string& path, const BgrPicture& picture, std::string& error);
+
+// The bytes of a PNG file as every backend hands them to its decoder: read
+// from a regular file of up to kMaxPictureFileBytes (never from a FIFO or a
+// device, which could block or never end), its chunks checked to lie within
+// the file, and only the chunks that make the picture kept (the header,
+// palette, transparency, colour space and image data). Text, profiles and
+// other chunks never reach the decoder, so none of them can claim memory.
+// False, with a one-line reason, when the file is no PNG that can be read.
+bool ReadPngBytes(const std::string& path, std::string& bytes, std::string& error);
 
 // The checks every PNG backend makes, with the same one-line reasons: the
 // size a file declares, before it is decoded, and a picture to be written.

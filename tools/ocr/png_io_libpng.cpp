@@ -23,8 +23,10 @@ struct PngImage {
 }  // namespace
 
 bool ReadPng(const std::string& path, BgrPicture& picture, std::string& error) {
+    std::string bytes;
+    if (!ReadPngBytes(path, bytes, error)) return false;
     PngImage png;
-    if (!png_image_begin_read_from_file(&png.image, path.c_str())) {
+    if (!png_image_begin_read_from_memory(&png.image, bytes.data(), bytes.size())) {
         error = "cannot read picture " + path + ": " + png.image.message;
         return false;
     }

@@ -118,8 +118,9 @@ void CompositeOnBlack(const std::vector<std::uint8_t>& bgra, std::vector<std::ui
 }  // namespace
 
 bool ReadPng(const std::string& path, BgrPicture& picture, std::string& error) {
+    std::string bytes;
+    if (!ReadPngBytes(path, bytes, error)) return false;
     const ComScope com;
-    const std::wstring file = platform::PathFromUtf8(path).wstring();
     const auto fail = [&](const char* what, HRESULT result) {
         error = std::string(what) + " picture " + path + ": " + Reason(result);
         return false;
@@ -127,9 +128,16 @@ bool ReadPng(const std::string& path, BgrPicture& picture, std::string& error) {
     HRESULT result = com.Usable() ? S_OK : E_FAIL;
     Com<IWICImagingFactory> factory;
     if (!com.Usable() || !OpenFactory(factory, result)) return fail("cannot read", result);
+    Com<IWICStream> stream;
+    result = factory->CreateStream(stream.out());
+    if (SUCCEEDED(result)) {
+        result = stream->InitializeFromMemory(reinterpret_cast<BYTE*>(bytes.data()),
+                                              static_cast<DWORD>(bytes.size()));
+    }
+    if (FAILED(result)) return fail("cannot read", result);
     Com<IWICBitmapDecoder> decoder;
-    result = factory->CreateDecoderFromFilename(file.c_str(), nullptr, GENERIC_READ,
-                                                WICDecodeMetadataCacheOnDemand, decoder.out());
+    result = factory->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnDemand,
+                                              decoder.out());
     if (FAILED(result)) return fail("cannot read", result);
     GUID container{};
     if (FAILED(decoder->GetContainerFormat(&container)) || container != GUID_ContainerFormatPng) {

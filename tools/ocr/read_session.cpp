@@ -1,10 +1,26 @@
 #include "ocr/read_session.h"
 
+#include "engine/dictionary.h"
 #include "ocr/commands.h"
 #include "ocr/png_io.h"
 #include "platform/picture_screen.h"
 
 namespace kelvane::ocr {
+
+namespace {
+
+// Why a dictionary file gave the engine no glyph at all.
+std::string NoGlyphReason(const std::string& bytes, const std::string& password) {
+    if (bytes.starts_with(engine::kCipherMarker)) {
+        return password.empty() ? " is enciphered; give its password (--password or "
+                                  "KELVANE_DICTIONARY_PASSWORD)"
+                                : " does not decipher to a dictionary with this password";
+    }
+    if (bytes.starts_with('\0')) return " holds no glyph: it starts with a zero byte";
+    return " holds no glyph: no line is a dictionary entry";
+}
+
+}  // namespace
 
 bool ParseReadSetup(const Arguments& arguments, ReadSetup& setup, std::string& error) {
     setup = {};
@@ -37,6 +53,10 @@ bool ParseReadSetup(const Arguments& arguments, ReadSetup& setup, std::string& e
         error = "--colour holds characters GBK cannot hold";
         return false;
     }
+    if (!CheckColour(setup.colour, error)) {
+        error = "--colour: " + error;
+        return false;
+    }
     if (auto similarity = arguments.Get("--similarity")) {
         if (!ParseSimilarity(*similarity, setup.similarity, error)) return false;
     }
@@ -53,8 +73,10 @@ bool ParseReadSetup(const Arguments& arguments, ReadSetup& setup, std::string& e
 std::unique_ptr<ReadSession> ReadSession::Open(const ReadSetup& setup, std::string& error) {
     // The engine takes a path that names no file as the dictionary text
     // itself; here a missing file is the user's mistake.
-    if (!IsReadableFile(setup.dictionaryPath)) {
-        error = "cannot read dictionary " + setup.dictionaryPath;
+    const std::optional<std::string> dictionary =
+        ReadWholeFile(setup.dictionaryPath, engine::kMaxDictionaryFileBytes, error);
+    if (!dictionary) {
+        error = "dictionary: " + error;
         return nullptr;
     }
     std::string gbkPath;
@@ -79,9 +101,15 @@ std::unique_ptr<ReadSession> ReadSession::Open(const ReadSetup& setup, std::stri
     }
     session->kit_ = std::make_unique<engine::ScreenKit>(session->services_);
     session->kit_->quiet = true;
-    if (session->kit_->SetDictionary(0, gbkPath, setup.password) != 1) {
-        error = "dictionary " + setup.dictionaryPath + " is too short to hold a glyph";
+    engine::ScreenKit& kit = *session->kit_;
+    if (kit.SetDictionary(0, gbkPath, setup.password) != 1 || kit.slots[0].entries->empty()) {
+        error = "dictionary " + setup.dictionaryPath + NoGlyphReason(*dictionary, setup.password);
         return nullptr;
+    }
+    if (const int over = kit.slots[0].linesOverSizeLimit; over > 0) {
+        Warn("dictionary " + setup.dictionaryPath + " has glyphs of more than " +
+             std::to_string(engine::kMaxGlyphSizes) + " sizes; " + std::to_string(over) +
+             " lines of further sizes are skipped");
     }
     platform::Screen& screen = *session->services_.screen;
     const platform::Size size = screen.ClientSize(screen.DesktopWindow());

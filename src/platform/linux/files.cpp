@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <string>
 
 namespace kelvane::platform {
@@ -60,6 +62,63 @@ bool ReplaceFileContent(const std::filesystem::path& file, std::string_view cont
     if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) ok = Failed(error);
     if (!ok) ::unlink(temporary.c_str());
     return ok;
+}
+
+FileRead ReadRegularFile(const std::filesystem::path& file, std::size_t maxBytes,
+                         std::string& content, std::error_code& error) {
+    content.clear();
+    error.clear();
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) {
+        Failed(error);
+        return errno == ENOENT || errno == ENOTDIR ? FileRead::kMissing : FileRead::kFailed;
+    }
+    if (!S_ISREG(info.st_mode)) return FileRead::kNotRegular;
+    if (static_cast<std::uintmax_t>(info.st_size) > maxBytes) return FileRead::kTooLarge;
+    // Not blocking: should the name now be a FIFO, opening it returns at once.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        Failed(error);
+        return errno == ENOENT ? FileRead::kMissing : FileRead::kFailed;
+    }
+    FileRead result = FileRead::kRead;
+    if (::fstat(fd, &info) != 0) {
+        Failed(error);
+        result = FileRead::kFailed;
+    } else if (!S_ISREG(info.st_mode)) {
+        result = FileRead::kNotRegular;
+    } else if (static_cast<std::uintmax_t>(info.st_size) > maxBytes) {
+        result = FileRead::kTooLarge;
+    }
+    // The file may grow while it is read: one byte past the limit is enough
+    // to know.
+    std::string bytes;
+    if (result == FileRead::kRead) bytes.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t used = 0;
+    while (result == FileRead::kRead) {
+        if (used == bytes.size()) {
+            if (bytes.size() > maxBytes) {
+                result = FileRead::kTooLarge;
+                break;
+            }
+            bytes.resize(std::min(maxBytes + 1, std::max<std::size_t>(bytes.size() * 2, 4096)));
+        }
+        const ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            Failed(error);
+            result = FileRead::kFailed;
+        } else if (got == 0) {
+            break;
+        } else {
+            used += static_cast<std::size_t>(got);
+        }
+    }
+    ::close(fd);
+    if (result != FileRead::kRead) return result;
+    bytes.resize(used);
+    content = std::move(bytes);
+    return FileRead::kRead;
 }
 
 bool IsReadableFile(const std::filesystem::path& file) {

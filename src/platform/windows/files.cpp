@@ -5,6 +5,7 @@
 
 #include <aclapi.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -135,6 +136,69 @@ bool ReplaceFileContent(const std::filesystem::path& file, std::string_view cont
     }
     if (!ok) ::DeleteFileW(temporary.c_str());
     return ok;
+}
+
+FileRead ReadRegularFile(const std::filesystem::path& file, std::size_t maxBytes,
+                         std::string& content, std::error_code& error) {
+    content.clear();
+    error.clear();
+    const auto missing = [](DWORD code) {
+        return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
+    };
+    const DWORD attributes = ::GetFileAttributesW(file.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD code = ::GetLastError();
+        Failed(error, code);
+        return missing(code) ? FileRead::kMissing : FileRead::kFailed;
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return FileRead::kNotRegular;
+    const HANDLE handle = ::CreateFileW(file.c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD code = ::GetLastError();
+        Failed(error, code);
+        return missing(code) ? FileRead::kMissing : FileRead::kFailed;
+    }
+    FileRead result = FileRead::kRead;
+    LARGE_INTEGER size{};
+    // Names such as CON or a pipe open devices, not files on a disk.
+    if (::GetFileType(handle) != FILE_TYPE_DISK) {
+        result = FileRead::kNotRegular;
+    } else if (!::GetFileSizeEx(handle, &size)) {
+        Failed(error);
+        result = FileRead::kFailed;
+    } else if (static_cast<unsigned long long>(size.QuadPart) > maxBytes) {
+        result = FileRead::kTooLarge;
+    }
+    std::string bytes;
+    if (result == FileRead::kRead) bytes.resize(static_cast<std::size_t>(size.QuadPart));
+    std::size_t used = 0;
+    while (result == FileRead::kRead) {
+        if (used == bytes.size()) {
+            if (bytes.size() > maxBytes) {
+                result = FileRead::kTooLarge;
+                break;
+            }
+            bytes.resize(std::min(maxBytes + 1, std::max<std::size_t>(bytes.size() * 2, 4096)));
+        }
+        const DWORD chunk =
+            static_cast<DWORD>(std::min<std::size_t>(bytes.size() - used, 1u << 30));
+        DWORD got = 0;
+        if (!::ReadFile(handle, bytes.data() + used, chunk, &got, nullptr)) {
+            Failed(error);
+            result = FileRead::kFailed;
+        } else if (got == 0) {
+            break;
+        } else {
+            used += got;
+        }
+    }
+    ::CloseHandle(handle);
+    if (result != FileRead::kRead) return result;
+    bytes.resize(used);
+    content = std::move(bytes);
+    return FileRead::kRead;
 }
 
 bool IsReadableFile(const std::filesystem::path& file) {

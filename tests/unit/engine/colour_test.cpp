@@ -247,6 +247,21 @@ TEST(ColourTest, ColourListOfTwoItems) {
     EXPECT_EQ(Binarize(picture, wide, 0), (ForegroundMask{1, 1, 0, 0}));
 }
 
+TEST(ColourTest, ColourListsAreUsedUpToTheirCap) {
+    CaptureBuffer picture = BlackPicture(2, 1);
+    SetPixel(picture, 0, 0, 0, 0, 255);  // red
+    SetPixel(picture, 1, 0, 0, 255, 0);  // green
+    // 63 items that match nothing, then red as item 64 and green as item 65.
+    std::string list;
+    for (std::size_t i = 1; i < kMaxColourItems; ++i) list += "123456|";
+    list += "FF0000|00FF00";
+    EXPECT_EQ(ColourItemCount(list), kMaxColourItems + 1);
+    EXPECT_EQ(ParseColourList(list).size(), kMaxColourItems);
+    EXPECT_EQ(Binarize(picture, list, 0), (ForegroundMask{1, 0}));
+    EXPECT_EQ(ColourItemCount(text::Gbk("ＦＦ００００｜｜00FF00|")), 2u);
+    EXPECT_EQ(ColourItemCount(""), 0u);
+}
+
 TEST(ColourTest, ParseColourListItems) {
     using Items = std::vector<ColourItem>;
     EXPECT_EQ(ParseColourList("ff8001-010203"), (Items{{0xFF, 0x80, 0x01, 1, 2, 3}}));

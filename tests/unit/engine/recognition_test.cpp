@@ -163,10 +163,10 @@ TEST(RecognitionTest, FuzzyPrefersFewestMismatchesThenTheEarlier) {
 
 TEST(RecognitionTest, LargerGlyphsClaimTheirAreaFirst) {
     const Rows big = {"#####", "#...#", "#.#.#", "#...#", "#####"};
-    const Rows dot = {"#"};
+    const Rows dot = {"##", "##"};
     CaptureBuffer picture = BlackPicture(8, 5);
     Paint(picture, 0, 0, big);
-    Paint(picture, 7, 2, dot);
+    Paint(picture, 6, 2, dot);
     const Result result = Recognize(Lines({LongLine(dot, "."), LongLine(big, "O")}), picture);
     EXPECT_EQ(result.text, "O.");
     EXPECT_EQ(result.glyphs.size(), 2u);
@@ -221,20 +221,21 @@ TEST(RecognitionTest, EqualLeftsFollowTheSwapOrder) {
 }
 
 TEST(RecognitionTest, AtMost3000Glyphs) {
-    // 3001 one-cell glyphs in two rows: 2000 on row 0, 1001 on row 2.
-    CaptureBuffer picture = BlackPicture(2000, 3);
-    for (int x = 0; x < 2000; ++x) Paint(picture, x, 0, {"#"});
-    for (int x = 0; x < 1001; ++x) Paint(picture, x, 2, {"#"});
-    const Result result = Recognize(LongLine({"#"}, "o"), picture, 0.0f, "\n");
+    // 3001 one-column glyphs in two lines: 2000 on rows 0..2, 1001 on rows 4..6.
+    const Rows bar = {"#", "#", "#"};
+    CaptureBuffer picture = BlackPicture(2000, 7);
+    for (int x = 0; x < 2000; ++x) Paint(picture, x, 0, bar);
+    for (int x = 0; x < 1001; ++x) Paint(picture, x, 4, bar);
+    const Result result = Recognize(LongLine(bar, "o"), picture, 0.0f, "\n");
     ASSERT_EQ(result.glyphs.size(), 3000u);
     EXPECT_EQ(result.text, std::string(2000, 'o') + "\n" + std::string(1000, 'o') + "\n");
-    EXPECT_EQ(result.glyphs.back(), (GlyphRecord{"o", 999, 2, 999, 2}));
+    EXPECT_EQ(result.glyphs.back(), (GlyphRecord{"o", 999, 4, 999, 6}));
 }
 
 TEST(RecognitionTest, EmptyGlyphOnlyUnderExactMatching) {
-    CaptureBuffer picture = BlackPicture(3, 2);
-    Paint(picture, 2, 1, {"#"});
-    const std::string dictionary = LongLine({"."}, "_");
+    CaptureBuffer picture = BlackPicture(3, 6);
+    Paint(picture, 2, 4, {"#"});
+    const std::string dictionary = LongLine({".", ".", "."}, "_");
     // Every free empty window; the set cell's window is not empty.
     EXPECT_EQ(Recognize(dictionary, picture, 0.0f, "|").text, "___|__|");
     EXPECT_EQ(Recognize(dictionary, picture, 0.95f).text, "");
@@ -331,9 +332,12 @@ TEST(RecognitionTest, WindowCountsAndGroups) {
         }
     }
 
-    const GlyphList entries =
-        ParseDictionary(Lines({LongLine(kA, "a", 0, 4, 3), LongLine(kB, "b", 0, 4, 3),
-                               LongLine(kA, "c"), LongLine({"#"}, "d")}));
+    // Windows smaller than 2 x 2 ("d" 1 x 1, "e" 2 x 1) make no group; a
+    // one-column bar (1 x 3) does.
+    const GlyphList entries = ParseDictionary(
+        Lines({LongLine(kA, "a", 0, 4, 3), LongLine(kB, "b", 0, 4, 3), LongLine(kA, "c"),
+               LongLine({"#"}, "d"), LongLine({"##"}, "e"), LongLine({"#", "#", "#"}, "f")}));
+    ASSERT_EQ(entries.size(), 6u);
     const std::vector<GlyphGroup> groups = FindGroups(entries);
     ASSERT_EQ(groups.size(), 3u);
     EXPECT_EQ(groups[0].first, 0);
@@ -341,7 +345,42 @@ TEST(RecognitionTest, WindowCountsAndGroups) {
     EXPECT_EQ(groups[0].width, 4);
     EXPECT_EQ(groups[1].first, 2);
     EXPECT_EQ(groups[1].width, 3);
-    EXPECT_EQ(groups[2].last, 4);
+    EXPECT_EQ(entries[static_cast<std::size_t>(groups[2].first)].text, "f");
+    EXPECT_EQ(groups[2].width, 1);
+    EXPECT_EQ(groups[2].height, 3);
+}
+
+TEST(RecognitionTest, GlyphsSmallerThanTwoByTwoAreNeverPlaced) {
+    // A dot, a pair and an empty pair would be placed on every speck and gap.
+    CaptureBuffer picture = BlackPicture(9, 4);
+    Paint(picture, 1, 1, {"#"});
+    Paint(picture, 4, 1, {"##"});
+    Paint(picture, 7, 0, {"#", "#"});
+    const std::string tiny = Lines({LongLine({"#"}, "."), LongLine({"##"}, "-"),
+                                    LongLine({"#", "#"}, ":"), LongLine({".."}, "_")});
+    for (const float similarity : {0.0f, 0.95f}) {
+        EXPECT_EQ(Recognize(tiny, picture, similarity).text, "") << similarity;
+    }
+    // A 2 x 2 glyph is read.
+    Paint(picture, 4, 2, {"##"});
+    EXPECT_EQ(Recognize(Lines({LongLine({"##", "##"}, "o")}), picture).text, "o");
+}
+
+TEST(RecognitionTest, DictionariesKeepTheFirst256OuterSizes) {
+    // One line per outer size, 300 sizes; the sizes after the 256th are
+    // skipped and counted, a repeated size is kept.
+    std::vector<std::string> lines;
+    for (int i = 0; i < 300; ++i)
+        lines.push_back(LongLine({"##"}, "s", 0, 2 + i % 200, 2 + i / 200));
+    lines.push_back(LongLine({"#."}, "t", 0, 2, 2));
+    int over = -1;
+    const GlyphList entries = ParseDictionary(Lines(lines), &over);
+    EXPECT_EQ(entries.size(), 257u);
+    EXPECT_EQ(over, 300 - kMaxGlyphSizes);
+    EXPECT_EQ(FindGroups(entries).size(), static_cast<std::size_t>(kMaxGlyphSizes));
+    int none = -1;
+    ParseDictionary(Lines({LongLine({"##"}, "s")}), &none);
+    EXPECT_EQ(none, 0);
 }
 
 }  // namespace

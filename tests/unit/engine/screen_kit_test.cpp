@@ -13,6 +13,7 @@
 #include "platform/picture_screen.h"
 #include "text/gbk.h"
 #include "unit/engine/test_support.h"
+#include "unit/special_files.h"
 
 namespace kelvane::engine {
 namespace {
@@ -84,7 +85,9 @@ class CountingScreen : public platform::PictureScreen {
     int copies = 0;
 };
 
-std::string ProgramFileName() { return KELVANE_TEST_PROGRAM_NAME; }
+std::string ProgramFileName() {
+    return KELVANE_TEST_PROGRAM_NAME;
+}
 
 struct Rect {
     int x1, y1, x2, y2;
@@ -452,6 +455,85 @@ TEST_F(ScreenKitDictionaryTest, TextEndsAtTheFirstZeroByte) {
     EXPECT_EQ(kit_.SetDictionary(0, path), 1);
     ASSERT_EQ(kit_.slots[0].entries->size(), 1u);
     EXPECT_EQ(kit_.slots[0].entries->front().text, "A");
+}
+
+// Lines a call wrote to standard error.
+std::vector<std::string> StderrLines(const std::string& captured) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = captured.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+        lines.push_back(captured.substr(start, end - start));
+    }
+    return lines;
+}
+
+TEST_F(ScreenKitDictionaryTest, NoGlyphIsOneLineOnStderrAndNoBox) {
+    const std::string enciphered =
+        Write("pzzk.enc", EncipherDictionary(LongLine(kA, "A"), "abcdef123456"));
+    const std::string cases[] = {
+        enciphered,                                                   // no password
+        Write("malformed.txt", "not$a$dictionary\r\nat$all\r\n"),     // every line malformed
+        Write("zero.txt", std::string(1, '\0') + LongLine(kA, "A")),  // a leading zero byte
+        "missing\\pzzk.txt",                                          // no such file
+    };
+    for (const std::string& path : cases) {
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(kit_.SetDictionary(0, path), 1) << path;
+        const std::vector<std::string> lines =
+            StderrLines(::testing::internal::GetCapturedStderr());
+        EXPECT_TRUE(kit_.slots[0].entries->empty()) << path;
+        ASSERT_EQ(lines.size(), 1u) << path;
+        EXPECT_NE(lines[0].find("gives no glyph"), std::string::npos) << lines[0];
+    }
+    EXPECT_TRUE(messages_.boxes.empty());
+    // A wrong password counts as none; quiet, nothing is said at all.
+    kit_.quiet = true;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(kit_.SetDictionary(1, enciphered, "wrongwrong12"), 1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(ScreenKitDictionaryTest, FilesTooLargeOrNotRegularAreNeverRead) {
+    const std::string good = Write("good.txt", LongLine(kA, "A"));
+    ASSERT_EQ(kit_.SetDictionary(0, good), 1);
+    // A sparse file just past the limit is skipped, with a line, and the
+    // slot keeps what it had.
+    const std::string large = Write("large.txt", LongLine(kA, "B") + "\r\n");
+    std::filesystem::resize_file(dir_ / "large.txt", kMaxDictionaryFileBytes + 1);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(kit_.SetDictionary(0, large), 0);
+    const std::vector<std::string> lines = StderrLines(::testing::internal::GetCapturedStderr());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("larger than 64 MiB"), std::string::npos) << lines[0];
+    ASSERT_EQ(kit_.slots[0].entries->size(), 1u);
+    EXPECT_EQ(kit_.slots[0].entries->front().text, "A");
+    EXPECT_TRUE(messages_.boxes.empty());
+
+    const std::filesystem::path fifo = dir_ / "pipe.txt";
+    if (!kelvane::testing::MakeFifo(fifo)) GTEST_SKIP() << "no FIFOs on this system";
+    std::filesystem::create_symlink(kelvane::testing::EndlessDevice(), dir_ / "zero.txt");
+    for (const char* name : {"pipe.txt", "zero.txt"}) {
+        // Returns at once, as for a file that is not there.
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(kit_.SetDictionary(1, text::Gbk((dir_ / name).string())), 1) << name;
+        EXPECT_EQ(StderrLines(::testing::internal::GetCapturedStderr()).size(), 1u) << name;
+        EXPECT_TRUE(kit_.slots[1].entries->empty()) << name;
+    }
+}
+
+TEST_F(ScreenKitDictionaryTest, TooManyGlyphSizesAreSaidOnce) {
+    std::string text;
+    for (int i = 0; i < kMaxGlyphSizes + 10; ++i)
+        text += LongLine(kA, "s", 0, 3 + i % 100, 3 + i / 100) + "\r\n";
+    const std::string path = Write("sizes.txt", text);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(kit_.SetDictionary(0, path), 1);
+    const std::vector<std::string> lines = StderrLines(::testing::internal::GetCapturedStderr());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("more than 256 sizes; 10 lines"), std::string::npos) << lines[0];
+    EXPECT_EQ(kit_.slots[0].entries->size(), static_cast<std::size_t>(kMaxGlyphSizes));
+    EXPECT_TRUE(messages_.boxes.empty());
 }
 
 }  // namespace
