@@ -7,6 +7,7 @@
 
 #include "engine/screen_kit.h"
 #include "features/item_recipes.h"
+#include "features/qt/odds_strip_layout.h"
 #include "features/shop_odds.h"
 #include "text/gbk.h"
 
@@ -113,6 +114,7 @@ FeatureControls::FeatureControls(QWidget* window, engine::ScreenKit* kit,
         connect(timer, &QTimer::timeout, this, &FeatureControls::RecipeTick);
     // The list is worked from the keyboard too: arrows move, Space ticks.
     if (auto* list = Find<QListWidget>(window_, kCheckList)) list->setFocusPolicy(Qt::StrongFocus);
+    FitOddsStrip(window_);
 }
 
 FeatureControls::~FeatureControls() {
