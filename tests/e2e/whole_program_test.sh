@@ -2,7 +2,8 @@
 # kelvane started as a user starts it, against its own store on a throwaway
 # X server: the usage registry, the online count the overlay shows (read off
 # a screenshot with kelvane-ocr), the exit button's offline mark and exit
-# code, a newer edition in the database, and a store that cannot be reached.
+# code, a newer edition in the database, and a store that cannot be reached
+# (each ends the program with its message and exit code 0).
 #
 #   whole_program_test.sh KELVANE STORE_DIR XVFB_STATE KELVANE_OCR
 set -euo pipefail
@@ -165,6 +166,8 @@ sql "UPDATE gengxing SET Edition='3.4' WHERE ID=3"
 start && shown=yes || shown=no
 check "edition 3.4: no overlay" no "$shown"
 check "edition 3.4: one message" 1 "$boxes"
+wait_end
+check "edition 3.4: exit code" 0 "$code"
 sql "UPDATE gengxing SET Edition='3.3' WHERE ID=3"
 
 # A store that cannot be reached: the message, and the program ends.
@@ -172,5 +175,7 @@ free_port=1  # nothing listens on port 1: the connection is refused at once
 KELVANE_STORE_PORT=$free_port start && shown=yes || shown=no
 check "unreachable store: no overlay" no "$shown"
 check "unreachable store: one message" 1 "$boxes"
+wait_end
+check "unreachable store: exit code" 0 "$code"
 
 [ "$failures" -eq 0 ] && echo "0 failed" || { echo "$failures failed"; exit 1; }
