@@ -3,7 +3,9 @@
 // of the engine's CaptureBuffer and of the screen copies.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <cstdint>
 #include <vector>
 
@@ -26,11 +28,7 @@ struct BgrPicture {
         picture.width = pictureWidth;
         picture.height = pictureHeight;
         picture.pixels.resize(static_cast<std::size_t>(pictureWidth) * pictureHeight * 3);
-        for (std::size_t i = 0; i < picture.pixels.size(); i += 3) {
-            picture.pixels[i] = colour.blue;
-            picture.pixels[i + 1] = colour.green;
-            picture.pixels[i + 2] = colour.red;
-        }
+        picture.FillRect(0, 0, pictureWidth - 1, pictureHeight - 1, colour);
         return picture;
     }
     bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
@@ -39,6 +37,19 @@ struct BgrPicture {
     }
     const std::uint8_t* Pixel(int x, int y) const {
         return pixels.data() + (static_cast<std::size_t>(y) * width + x) * 3;
+    }
+    // Fills the rectangle's part inside the picture (right and bottom
+    // included): its first row pixel by pixel, the others copied from it.
+    void FillRect(int x1, int y1, int x2, int y2, Bgr colour) {
+        x1 = std::max(x1, 0);
+        y1 = std::max(y1, 0);
+        x2 = std::min(x2, width - 1);
+        y2 = std::min(y2, height - 1);
+        if (x1 > x2 || y1 > y2) return;
+        std::uint8_t* first = Pixel(x1, y1);
+        for (int x = x1; x <= x2; ++x) Set(x, y1, colour);
+        const std::size_t rowBytes = static_cast<std::size_t>(x2 - x1 + 1) * 3;
+        for (int y = y1 + 1; y <= y2; ++y) std::memcpy(Pixel(x1, y), first, rowBytes);
     }
     void Set(int x, int y, Bgr colour) {
         std::uint8_t* p = Pixel(x, y);

@@ -32,11 +32,7 @@ constexpr int kLevelPlateRight = 478;
 constexpr int kItemPanelMargin = 10;
 
 void FillRect(BgrPicture& picture, int x1, int y1, int x2, int y2, Bgr colour) {
-    for (int y = y1; y <= y2; ++y) {
-        for (int x = x1; x <= x2; ++x) {
-            if (picture.Contains(x, y)) picture.Set(x, y, colour);
-        }
-    }
+    picture.FillRect(x1, y1, x2, y2, colour);
 }
 
 // A slate colour of about the given grey (0..~240): a little bluer than grey.

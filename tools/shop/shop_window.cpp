@@ -109,9 +109,27 @@ void ShopWindow::Show(const ocr::BgrPicture& picture) {
     XImage* image = state_->image;
     const int width = std::min(picture.width, state_->width);
     const int height = std::min(picture.height, state_->height);
+    // The usual 32-bit little-endian RGB layout is filled a row at a time:
+    // XPutPixel per pixel made a redraw take a third of a second under the
+    // sanitizers, long enough for the overlay's next look to see the shop as
+    // it was before a purchase.
+    const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
+                        image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 &&
+                        image->blue_mask == 0xFF;
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const std::uint8_t* p = picture.Pixel(x, y);
+        const std::uint8_t* p = picture.Pixel(0, y);
+        if (direct) {
+            auto* row = reinterpret_cast<std::uint8_t*>(image->data) +
+                        static_cast<std::size_t>(y) * image->bytes_per_line;
+            for (int x = 0; x < width; ++x, p += 3, row += 4) {
+                row[0] = p[0];
+                row[1] = p[1];
+                row[2] = p[2];
+                row[3] = 0;
+            }
+            continue;
+        }
+        for (int x = 0; x < width; ++x, p += 3) {
             XPutPixel(image, x, y,
                       (static_cast<unsigned long>(p[2]) << 16) |
                           (static_cast<unsigned long>(p[1]) << 8) | p[0]);
