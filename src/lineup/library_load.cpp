@@ -1,8 +1,7 @@
 #include <array>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <optional>
+#include <string>
+#include <system_error>
 
 #include "lineup/lineup.h"
 #include "platform/file_search.h"
@@ -46,12 +45,12 @@ void Append(LineupLibrary& library, LineupRecord record) {
     library.lineupNames.push_back(record.Field(kName));
 }
 
-std::optional<std::string> ReadFileText(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return content;
+// The text of a local line-up file; a missing or unreadable file reads as
+// empty. Only a regular file of up to kMaxLocalFileBytes is read: a FIFO
+// would hold start-up for good and a link to a device would never end.
+platform::FileRead ReadFileText(const std::filesystem::path& file, std::string& content) {
+    std::error_code error;
+    return platform::ReadRegularFile(file, kMaxLocalFileBytes, content, error);
 }
 
 // The name a local file gives its line-up: the file name less ".ini".
@@ -107,7 +106,9 @@ LineupRecord ParseLocalLineup(std::string name, std::string_view content) {
 }
 
 LineupRecord ReadLocalLineup(const std::filesystem::path& file) {
-    return ParseLocalLineup(LocalName(file), ReadFileText(file).value_or(std::string()));
+    std::string content;
+    ReadFileText(file, content);
+    return ParseLocalLineup(LocalName(file), content);
 }
 
 void AppendLocalLineups(const std::filesystem::path& runDirectory, LineupLibrary& library) {
@@ -115,7 +116,19 @@ void AppendLocalLineups(const std::filesystem::path& runDirectory, LineupLibrary
     for (const std::string& fileName : platform::FindFiles(folder, "*.ini")) {
         std::string utf8;
         if (!text::GbkToUtf8(fileName, utf8)) continue;
-        Append(library, ReadLocalLineup(folder / platform::PathFromUtf8(utf8)));
+        const std::filesystem::path file = folder / platform::PathFromUtf8(utf8);
+        std::string content;
+        const platform::FileRead read = ReadFileText(file, content);
+        if (read == platform::FileRead::kNotRegular) {
+            ReportSkipped(library, fileName, "not a regular file");
+            continue;
+        }
+        if (read == platform::FileRead::kTooLarge) {
+            ReportSkipped(library, fileName,
+                          "larger than " + std::to_string(kMaxLocalFileBytes / 1024) + " KiB");
+            continue;
+        }
+        Append(library, ParseLocalLineup(LocalName(file), content));
     }
 }
 

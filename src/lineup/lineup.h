@@ -175,8 +175,10 @@ struct SaveOutcome {
 // AddPanelSlots(); an empty text is written for a chooser with no selection.
 // An empty name, a name that would leave lib/ or that the file system cannot
 // hold, a value that is not GBK, holds "|*" or is longer than a file's value
-// may be, a read-only file and a failed write are all refused with a
-// message; then nothing is written and an existing file stays as it was.
+// may be, a file that would be too large to read back, a read-only file, a
+// FIFO or device where the file would be, a link that leads out of lib/ and
+// a failed write are all refused with a message; then nothing is written
+// and an existing file (or a link's target) stays as it was.
 SaveOutcome SaveLocalLineup(const std::filesystem::path& runDirectory, std::string_view name,
                             const std::array<std::string, 14>& values);
 
@@ -184,7 +186,8 @@ SaveOutcome SaveLocalLineup(const std::filesystem::path& runDirectory, std::stri
 // (empty for a new file): every value is set in section "本地阵容" so that
 // ParseLocalLineup gives it back byte for byte (a value with blanks or
 // quotes at its ends is written in quotes). False, with `content` unchanged
-// and the message to show, for the values SaveLocalLineup refuses.
+// and the message to show, for the values SaveLocalLineup refuses and for a
+// result larger than kMaxLocalFileBytes.
 bool SetLocalLineupValues(std::string& content, const std::array<std::string, 14>& values,
                           std::string& message);
 

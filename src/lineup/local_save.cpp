@@ -1,5 +1,3 @@
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "lineup/file_names.h"
@@ -27,18 +25,33 @@ SaveOutcome Refused(std::string_view message) {
 }
 
 // The content of an existing line-up file, or nothing for a new one. False
-// when it exists but may not be changed: a folder, unreadable, or read-only
-// (for this process, or for everyone).
+// when it exists but may not be changed: a folder, a FIFO, a device,
+// unreadable, larger than a line-up file is read, or read-only (for this
+// process, or for everyone).
 bool ReadExisting(const std::filesystem::path& file, std::string& content) {
     std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(file, error);
+    switch (platform::ReadRegularFile(file, kMaxLocalFileBytes, content, error)) {
+        case platform::FileRead::kMissing:
+            return true;
+        case platform::FileRead::kRead:
+            return platform::IsWritableFile(file);
+        default:
+            return false;
+    }
+}
+
+// False when `file` is a link that leads out of `folder` (or nowhere):
+// saving a line-up never writes outside lib/.
+bool StaysInFolder(const std::filesystem::path& file, const std::filesystem::path& folder) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(file, error);
     if (status.type() == std::filesystem::file_type::not_found) return true;
-    if (error || !std::filesystem::is_regular_file(status)) return false;
-    if (!platform::IsWritableFile(file)) return false;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    if (error) return false;
+    if (!std::filesystem::is_symlink(status)) return true;
+    const std::filesystem::path target = std::filesystem::canonical(file, error);
+    if (error) return false;
+    const std::filesystem::path home = std::filesystem::canonical(folder, error);
+    return !error && target.parent_path() == home;
 }
 
 // A value the text form and the file keep as it is: GBK, no "|*", not cut
@@ -81,6 +94,11 @@ bool SetLocalLineupValues(std::string& content, const std::array<std::string, 14
             return false;
         }
     }
+    // A file larger than this would not be read back.
+    if (changed.size() > kMaxLocalFileBytes) {
+        message = text::Gbk(kBadValueMessage);
+        return false;
+    }
     content = std::move(changed);
     return true;
 }
@@ -103,7 +121,9 @@ SaveOutcome SaveLocalLineup(const std::filesystem::path& runDirectory, std::stri
     // Every key is set in memory, then the file is replaced once: it holds
     // the old line-up or the new one, never a part of either.
     std::string content;
-    if (!ReadExisting(file, content)) return Refused(kWriteFailedMessage);
+    if (!StaysInFolder(file, folder) || !ReadExisting(file, content)) {
+        return Refused(kWriteFailedMessage);
+    }
     std::string message;
     if (!SetLocalLineupValues(content, values, message)) return {false, message};
     if (!platform::ReplaceFileContent(file, content, error)) return Refused(kWriteFailedMessage);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <string>
 
@@ -28,6 +29,18 @@ bool WriteAll(int fd, std::string_view data) {
 bool Failed(std::error_code& error) {
     error.assign(errno, std::generic_category());
     return false;
+}
+
+// The mkstemp pattern of a file beside `target`: its name and ".XXXXXX",
+// the name cut short where both would not fit in one file name.
+std::string TemporaryName(const std::filesystem::path& target) {
+    constexpr std::size_t kSuffix = 7;  // ".XXXXXX"
+    const std::filesystem::path folder = target.parent_path();
+    long longest = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    if (longest <= static_cast<long>(kSuffix)) longest = NAME_MAX;
+    std::string name = target.filename().string();
+    name.resize(std::min(name.size(), static_cast<std::size_t>(longest) - kSuffix));
+    return (folder / (name + ".XXXXXX")).string();
 }
 
 }  // namespace
@@ -53,7 +66,7 @@ bool ReplaceFileContent(const std::filesystem::path& file, std::string_view cont
         if (!ok) ::unlink(target.c_str());
         return ok;
     }
-    std::string temporary = target.string() + ".XXXXXX";
+    std::string temporary = TemporaryName(target);
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) return Failed(error);
     bool ok = ::fchmod(fd, old.st_mode & 07777) == 0 && WriteAll(fd, content) && ::fsync(fd) == 0;

@@ -73,6 +73,19 @@ bool CanOpen(const std::filesystem::path& file, DWORD access) {
     return true;
 }
 
+// A file beside `target` for the new content: the target's name with
+// `suffix` in place of as many of its last characters (the suffix alone for
+// a shorter name), so that a long name is no longer than the target's own
+// and meets every limit that one meets (the system's 255 UTF-16 units, or
+// the bytes of a Unix name under Wine); never cut between the two halves of
+// a surrogate pair.
+std::wstring TemporaryName(const std::filesystem::path& target, const std::wstring& suffix) {
+    std::wstring name = target.filename().wstring();
+    name.resize(name.size() > suffix.size() ? name.size() - suffix.size() : 0);
+    if (!name.empty() && name.back() >= 0xD800 && name.back() <= 0xDBFF) name.pop_back();
+    return (target.parent_path() / (name + suffix)).wstring();
+}
+
 }  // namespace
 
 bool ReplaceFileContent(const std::filesystem::path& file, std::string_view content,
@@ -99,7 +112,7 @@ bool ReplaceFileContent(const std::filesystem::path& file, std::string_view cont
     std::wstring temporary;
     HANDLE handle = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < 16 && handle == INVALID_HANDLE_VALUE; ++attempt) {
-        temporary = target + L"." + std::to_wstring(seed()) + L".tmp";
+        temporary = TemporaryName(targetPath, L"." + std::to_wstring(seed()) + L".tmp");
         handle = ::CreateFileW(temporary.c_str(), GENERIC_WRITE | WRITE_DAC, 0, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) {

@@ -7,6 +7,7 @@
 #include "store/result_set.h"
 #include "text/gbk.h"
 #include "unit/lineup/run_folder.h"
+#include "unit/special_files.h"
 
 namespace {
 
@@ -215,6 +216,47 @@ TEST(LineupLibraryTest, ALocalFileWrittenInUtf8IsReadAsUtf8) {
     const auto both =
         run.Write("lib/g.ini", "[本地阵容]\n主C=紫电\n" + Gbk("[本地阵容]\n主C=夜枭\n"));
     EXPECT_EQ(kelvane::lineup::ReadLocalLineup(both).Field(2), Gbk("夜枭"));
+}
+
+TEST(LineupLibraryTest, SpecialAndOversizedFilesInLibAreSkippedAtOnce) {
+    RunFolder run;
+    run.Write("lib/好.ini", LocalFile("紫电", "月兔"));
+    // Exactly 64 KiB is read; one byte more is not, nor a 100 MB file
+    // (sparse: it would be read whole if it were read at all).
+    const std::string head = Gbk("[本地阵容]\r\n主C=紫电\r\n;");
+    run.Write("lib/满.ini", head + std::string(64 * 1024 - head.size(), 'x'));
+    run.Write("lib/溢.ini", head + std::string(64 * 1024 - head.size() + 1, 'x'));
+    std::filesystem::resize_file(run.Write("lib/巨.ini", head), 100'000'000);
+    int special = 0;
+    if (kelvane::testing::MakeFifo(run.Path("lib/管道.ini"))) {
+        // Opened for reading, it would hold start-up for good.
+        std::filesystem::create_symlink(kelvane::testing::EndlessDevice(), run.Path("lib/零.ini"));
+        special = 2;
+    }
+    FakeServer server{ResultSet()};
+    ::testing::internal::CaptureStderr();
+    const LineupLibrary library = LoadLineupLibrary(server, run.path());
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+
+    std::vector<std::string> names = library.lineupNames;
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected = GbkAll({"好", "满"});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+    for (const std::string& text : library.lineupTexts) {
+        EXPECT_EQ(LineupRecord::FromText(text).Field(2), Gbk("紫电"));
+    }
+    EXPECT_EQ(library.skipped, 2 + special);
+    EXPECT_NE(errors.find("line-up 溢.ini skipped: larger than 64 KiB"), std::string::npos)
+        << errors;
+    EXPECT_NE(errors.find("line-up 巨.ini skipped: larger than 64 KiB"), std::string::npos)
+        << errors;
+    if (special != 0) {
+        EXPECT_NE(errors.find("line-up 管道.ini skipped: not a regular file"), std::string::npos)
+            << errors;
+        EXPECT_NE(errors.find("line-up 零.ini skipped: not a regular file"), std::string::npos)
+            << errors;
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "lineup/lineup.h"
 #include "text/gbk.h"
 #include "unit/lineup/run_folder.h"
+#include "unit/special_files.h"
 #include "unit/test_files.h"
 
 namespace {
@@ -202,6 +203,77 @@ TEST(LocalSaveTest, ValuesWithBlanksOrQuotesAtTheirEndsReadBackAsSaved) {
     EXPECT_EQ(record.Field(2), odd[0]);
     EXPECT_EQ(record.Field(3), odd[1]);
     for (int i = 2; i < 8; ++i) EXPECT_EQ(record.Field(8 + i), odd[i]) << i;
+}
+
+TEST(LocalSaveTest, SavingNeverWritesThroughALinkOutOfLib) {
+    RunFolder run;
+    const std::string outsideBytes = Gbk("[本地阵容]\r\n主C=夜枭\r\n");
+    const auto outside = run.Write("outside.ini", outsideBytes);
+    run.Write("lib/real.ini", outsideBytes);
+    std::error_code linked;
+    std::filesystem::create_symlink(outside, run.Path("lib/x.ini"), linked);
+    if (linked) GTEST_SKIP() << "no symbolic links here: " << linked.message();
+    std::filesystem::create_symlink("real.ini", run.Path("lib/alias.ini"));
+    std::filesystem::create_symlink(run.Path("missing.ini"), run.Path("lib/dangling.ini"));
+
+    for (const char* name : {"x", "dangling"}) {
+        const auto outcome = SaveLocalLineup(run.path(), name, PanelValues());
+        EXPECT_FALSE(outcome.saved) << name;
+        EXPECT_EQ(outcome.message, kWriteFailed) << name;
+    }
+    EXPECT_EQ(RunFolder::Read(outside), outsideBytes);
+    EXPECT_TRUE(std::filesystem::is_symlink(run.Path("lib/x.ini")));
+    EXPECT_FALSE(std::filesystem::exists(run.Path("missing.ini")));
+
+    // A link that stays in lib/ is followed, as before.
+    ASSERT_TRUE(SaveLocalLineup(run.path(), "alias", PanelValues()).saved);
+    EXPECT_TRUE(std::filesystem::is_symlink(run.Path("lib/alias.ini")));
+    EXPECT_EQ(ReadLocalLineup(run.Path("lib/real.ini")).Field(2), Gbk("紫电"));
+
+    // Where a FIFO or a device stands, nothing is opened or written.
+    if (!kelvane::testing::MakeFifo(run.Path("lib/pipe.ini"))) return;
+    std::filesystem::create_symlink(kelvane::testing::EndlessDevice(), run.Path("lib/zero.ini"));
+    for (const char* name : {"pipe", "zero"}) {
+        EXPECT_EQ(SaveLocalLineup(run.path(), name, PanelValues()).message, kWriteFailed) << name;
+    }
+}
+
+TEST(LocalSaveTest, NamesUpToTheLongestFileNameCanBeSavedAgain) {
+    // 251 bytes and ".ini" make the longest name a file system takes; the
+    // file beside it that replaces it must fit as well. 83 Chinese
+    // characters are 249 bytes of UTF-8 on disk.
+    std::string chinese;
+    for (int i = 0; i < 83; ++i) chinese += "紫";
+    for (const std::string& name : {Gbk(chinese), std::string(251, 'n')}) {
+        RunFolder run;
+        const std::filesystem::path file =
+            run.Write("lib/" + kelvane::text::Utf8(name) + ".ini", "");
+        if (!std::filesystem::exists(file)) {
+            // Windows counts the whole path, which this folder makes too long.
+            GTEST_SKIP() << "no file of a " << name.size() << "-byte name in " << run.path();
+        }
+        std::filesystem::remove(file);
+        auto values = PanelValues();
+        ASSERT_TRUE(SaveLocalLineup(run.path(), name, values).saved) << name.size();
+        values[0] = Gbk("夜枭");
+        const auto again = SaveLocalLineup(run.path(), name, values);
+        EXPECT_TRUE(again.saved) << name.size();
+        const std::vector<std::string> files = Entries(run.path() / "lib");
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_EQ(ReadLocalLineup(run.path() / "lib" / kelvane::platform::PathFromUtf8(files[0]))
+                      .Field(2),
+                  Gbk("夜枭"));
+    }
+}
+
+TEST(LocalSaveTest, ALineUpTooLargeToReadBackIsNotSaved) {
+    RunFolder run;
+    std::array<std::string, 14> values;
+    values.fill(std::string(5000, 'v'));  // 70,000 bytes of values: over 64 KiB
+    const auto outcome = SaveLocalLineup(run.path(), "x", values);
+    EXPECT_FALSE(outcome.saved);
+    EXPECT_EQ(outcome.message, kBadValue);
+    EXPECT_TRUE(Entries(run.path() / "lib").empty());
 }
 
 }  // namespace
