@@ -12,10 +12,15 @@
 # KELVANE_STORE_PORT   port (default: the port used last time, else the first
 #                      free one from 33306)
 # KELVANE_STORE_DATABASE  database (default lindor)
+# KELVANE_STORE_TLS    on (default): the server speaks TLS with a certificate
+#                      for 127.0.0.1 and localhost, signed by a CA of its own
+#                      (tls/ca.pem in the folder, made with openssl the first
+#                      time); off: a server without TLS
 #
 # The folder holds client.ini, a [store] section that kelvane.ini can take
-# as it is, with the client account's generated password, and admin.ini and
-# admin.cnf for the administrator. All three are readable by their owner alone.
+# as it is, with the client account's generated password and the TLS
+# settings, and admin.ini and admin.cnf for the administrator. All three are
+# readable by their owner alone.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -30,6 +35,8 @@ if [ ${#socket} -gt 100 ]; then
 fi
 pidfile=$dir/mysqld.pid
 log=$dir/mysqld.log
+tls=${KELVANE_STORE_TLS:-on}
+tls_dir=$dir/tls
 port=
 client_user=kelvane
 
@@ -39,6 +46,10 @@ die() { echo "store: $*" >&2; exit 1; }
 
 case "$database" in
   *[!A-Za-z0-9_]* | "") die "database name '$database' must be letters, digits and _" ;;
+esac
+case "$tls" in
+  on | off) ;;
+  *) die "KELVANE_STORE_TLS must be on or off" ;;
 esac
 
 server_pid() {
@@ -85,12 +96,40 @@ wait_ready() {
   return 1
 }
 
+# The server's certificate for 127.0.0.1 and localhost and the CA that signs
+# it, made once; the CA's key stays in the folder, readable by its owner alone.
+make_certificates() {
+  [ -f "$tls_dir/ca.pem" ] && [ -f "$tls_dir/server.pem" ] && [ -f "$tls_dir/server-key.pem" ] &&
+    return 0
+  mkdir -p "$tls_dir"
+  local ec=(-newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes)
+  openssl req -x509 "${ec[@]}" -days 3650 -subj "/CN=Kelvane local store CA" \
+    -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign \
+    -keyout "$tls_dir/ca-key.pem" -out "$tls_dir/ca.pem" 2>/dev/null ||
+    die "openssl could not make the CA"
+  openssl req "${ec[@]}" -subj "/CN=127.0.0.1" \
+    -keyout "$tls_dir/server-key.pem" -out "$tls_dir/server.csr" 2>/dev/null ||
+    die "openssl could not make the server's key"
+  printf '%s\n' "subjectAltName=IP:127.0.0.1,DNS:localhost" "basicConstraints=CA:FALSE" \
+    "keyUsage=digitalSignature" "extendedKeyUsage=serverAuth" >"$tls_dir/server.ext"
+  openssl x509 -req -in "$tls_dir/server.csr" -CA "$tls_dir/ca.pem" -CAkey "$tls_dir/ca-key.pem" \
+    -CAcreateserial -days 3650 -extfile "$tls_dir/server.ext" -out "$tls_dir/server.pem" 2>/dev/null ||
+    die "openssl could not sign the server's certificate"
+  rm -f "$tls_dir/server.csr" "$tls_dir/server.ext" "$tls_dir/ca.srl"
+}
+
 start_server() {
   local port=$1
-  local as_root=()
+  local as_root=() with_tls=()
   if [ "$(id -u)" -eq 0 ]; then as_root=(--user=root); fi
+  if [ "$tls" = on ]; then
+    make_certificates
+    with_tls=(--ssl-ca="$tls_dir/ca.pem" --ssl-cert="$tls_dir/server.pem"
+      --ssl-key="$tls_dir/server-key.pem")
+  fi
   rm -f "$socket" "$pidfile"
-  setsid mariadbd --no-defaults "${as_root[@]}" \
+  echo "$tls" >"$dir/tls-mode"
+  setsid mariadbd --no-defaults "${as_root[@]}" "${with_tls[@]}" \
     --datadir="$data" --socket="$socket" --pid-file="$pidfile" --log-error="$log" \
     --port="$port" --bind-address=127.0.0.1 --skip-name-resolve \
     --character-set-server=utf8mb4 --collation-server=utf8mb4_bin \
@@ -128,13 +167,18 @@ start_on_free_port() {
 }
 
 write_account_files() {
-  local client_password admin_password
+  local client_password admin_password tls_lines
   client_password=$(cat "$dir/client.password")
   admin_password=$(cat "$dir/admin.password")
-  printf '[store]\nhost=127.0.0.1\nport=%s\nuser=%s\npassword=%s\ndatabase=%s\n' \
-    "$port" "$client_user" "$client_password" "$database" >"$dir/client.ini"
-  printf '[store]\nhost=127.0.0.1\nport=%s\nuser=root\npassword=%s\ndatabase=%s\n' \
-    "$port" "$admin_password" "$database" >"$dir/admin.ini"
+  if [ "$tls" = on ]; then
+    tls_lines=$(printf 'tls=required\ntls_ca=%s' "$tls_dir/ca.pem")
+  else
+    tls_lines=tls=off
+  fi
+  printf '[store]\nhost=127.0.0.1\nport=%s\nuser=%s\npassword=%s\ndatabase=%s\n%s\n' \
+    "$port" "$client_user" "$client_password" "$database" "$tls_lines" >"$dir/client.ini"
+  printf '[store]\nhost=127.0.0.1\nport=%s\nuser=root\npassword=%s\ndatabase=%s\n%s\n' \
+    "$port" "$admin_password" "$database" "$tls_lines" >"$dir/admin.ini"
   printf '[client]\nuser=root\npassword=%s\nsocket=%s\n' "$admin_password" "$socket" >"$dir/admin.cnf"
   chmod 600 "$dir/client.ini" "$dir/admin.ini" "$dir/admin.cnf"
 }
@@ -185,11 +229,13 @@ up() {
   mkdir -p "$dir"
   chmod 700 "$dir"
   if server_pid >/dev/null; then
-    if [ -f "$dir/initialised" ]; then
+    if [ -f "$dir/initialised" ] && [ "$(cat "$dir/tls-mode" 2>/dev/null)" = "$tls" ]; then
       echo "store: already running on 127.0.0.1:$(cat "$dir/port") ($dir)"
       return 0
     fi
-    down  # left over from a first start that did not finish
+    # Left over from a first start that did not finish, or started with
+    # another TLS setting (or before the server had one).
+    down
   fi
   local fresh=0
   if [ ! -f "$dir/initialised" ]; then
@@ -204,7 +250,7 @@ up() {
     seed
     touch "$dir/initialised"
   fi
-  echo "store: running on 127.0.0.1:$port, database $database ($dir; client settings in $dir/client.ini)"
+  echo "store: running on 127.0.0.1:$port, database $database, TLS $tls ($dir; client settings in $dir/client.ini)"
 }
 
 down() {

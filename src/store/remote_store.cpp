@@ -1,11 +1,15 @@
 #include "store/remote_store.h"
 
 #include <mysql.h>
-#include <poll.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
+
+#include "store/socket_watch.h"
 
 namespace kelvane::store {
 
@@ -89,40 +93,33 @@ bool FetchPreparedResult(MYSQL_STMT* statement, unsigned int count,
     }
 }
 
-// The exchange whose library calls run on this thread: the client library
-// waits for its socket only through WaitWithinDeadline, which never waits past
-// the exchange's deadline.
+// An exchange with the store and its deadline. The client library waits for
+// its socket through WaitWithinDeadline, which never waits past the deadline;
+// where it reads without waiting through it (inside TLS), a DeadlineGuard
+// shuts the socket down when the deadline passes.
 struct Exchange {
     RemoteStore::Clock::time_point deadline;
-    bool expired = false;
+    std::atomic<bool> expired{false};
+    SocketHold socket;
 };
+// The exchange whose library calls run on this thread.
 thread_local Exchange* tCurrentExchange = nullptr;
 
 int WaitWithinDeadline(my_socket socket, my_bool isRead, int timeoutMs) {
-    int waitMs = timeoutMs;
-    if (Exchange* exchange = tCurrentExchange) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(exchange->deadline -
-                                                                       RemoteStore::Clock::now());
-        if (left.count() <= 0) {
-            exchange->expired = true;
-            errno = ETIMEDOUT;
-            return 0;
-        }
-        const int leftMs = static_cast<int>(std::min<std::int64_t>(left.count(), 1 << 30));
-        waitMs = waitMs < 0 ? leftMs : std::min(waitMs, leftMs);
-    }
-    pollfd watched{socket, static_cast<short>(isRead ? POLLIN : POLLOUT), 0};
-    int ready = 0;
-    do {
-        ready = ::poll(&watched, 1, waitMs);
-    } while (ready < 0 && errno == EINTR);
-    if (ready == 0) {
+    Exchange* exchange = tCurrentExchange;
+    if (exchange == nullptr) return WaitForSocket(socket, isRead, timeoutMs);
+    exchange->socket.Take(socket);
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(exchange->deadline -
+                                                                   RemoteStore::Clock::now());
+    if (left.count() <= 0) {
+        exchange->expired = true;
         errno = ETIMEDOUT;
-        if (Exchange* exchange = tCurrentExchange;
-            exchange != nullptr && RemoteStore::Clock::now() >= exchange->deadline) {
-            exchange->expired = true;
-        }
+        return 0;
     }
+    const int leftMs = static_cast<int>(std::min<std::int64_t>(left.count(), 1 << 30));
+    const int ready =
+        WaitForSocket(socket, isRead, timeoutMs < 0 ? leftMs : std::min(timeoutMs, leftMs));
+    if (ready == 0 && RemoteStore::Clock::now() >= exchange->deadline) exchange->expired = true;
     return ready;
 }
 
@@ -140,6 +137,58 @@ class ExchangeScope {
     Exchange* previous_;
 };
 
+// For the library calls of a scope: when the exchange's deadline passes
+// before the scope ends, marks it expired and shuts its socket down, so that
+// a read blocked inside the library returns.
+class DeadlineGuard {
+  public:
+    explicit DeadlineGuard(Exchange& exchange)
+        : watcher_([this, &exchange, deadline = exchange.deadline] {
+              std::unique_lock lock(mutex_);
+              if (ended_.wait_until(lock, deadline, [this] { return done_; })) return;
+              exchange.expired = true;
+              exchange.socket.ShutDown();
+          }) {}
+    ~DeadlineGuard() {
+        {
+            const std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        ended_.notify_one();
+        watcher_.join();
+    }
+    DeadlineGuard(const DeadlineGuard&) = delete;
+    DeadlineGuard& operator=(const DeadlineGuard&) = delete;
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool done_ = false;
+    std::thread watcher_;  // last: it uses the members above
+};
+
+constexpr const char* kChallengeResponsePlugins = "mysql_native_password,client_ed25519";
+
+bool SetTls(MYSQL* handle, const StoreSettings& settings) {
+    const my_bool on = 1;
+    const my_bool off = 0;
+    switch (settings.tls) {
+        case TlsMode::kRequired:
+            // No connection without TLS, and the server proves who it is.
+            return mysql_optionsv(handle, MYSQL_OPT_SSL_ENFORCE, &on) == 0 &&
+                   mysql_optionsv(handle, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on) == 0 &&
+                   (settings.tlsCa.empty() ||
+                    mysql_optionsv(handle, MYSQL_OPT_SSL_CA, settings.tlsCa.c_str()) == 0);
+        case TlsMode::kPreferred:
+            return mysql_optionsv(handle, MYSQL_OPT_SSL_ENFORCE, &on) == 0 &&
+                   mysql_optionsv(handle, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &off) == 0;
+        case TlsMode::kOff:
+            return mysql_optionsv(handle, MYSQL_OPT_SSL_ENFORCE, &off) == 0 &&
+                   mysql_optionsv(handle, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &off) == 0;
+    }
+    return false;
+}
+
 }  // namespace
 
 struct RemoteStore::Connection {
@@ -147,8 +196,14 @@ struct RemoteStore::Connection {
     Exchange exchange;
     explicit Connection(MYSQL* handle) : mysql(handle) {}
     ~Connection() {
-        // Saying goodbye is bounded by the same deadline.
+        // Saying goodbye is bounded by the same deadline; past it, the
+        // socket is shut down first, so that nothing waits on it.
+        if (exchange.expired || RemoteStore::Clock::now() >= exchange.deadline) {
+            exchange.expired = true;
+            exchange.socket.ShutDown();
+        }
         const ExchangeScope scope(exchange);
+        const DeadlineGuard guard(exchange);
         mysql_close(mysql);
     }
     Connection(const Connection&) = delete;
@@ -191,14 +246,27 @@ bool RemoteStore::Connect(const StoreSettings& settings) {
     // The client library must know the connection is GBK, or its own
     // handling of values would follow another character set than the server.
     mysql_optionsv(handle, MYSQL_SET_CHARSET_NAME, "gbk");
-
-    const ExchangeScope scope(connection->exchange);
-    if (mysql_real_connect(handle, settings.host.c_str(), settings.user.c_str(),
-                           settings.password.c_str(), settings.database.c_str(),
-                           static_cast<unsigned int>(settings.port), nullptr, 0) == nullptr) {
-        NoteFailure(*connection);
+    // Only challenge-response sign-ins: a server, or one posing as it, that
+    // asks for the password itself (cleartext, dialog) is refused.
+    const my_bool noCleartext = 0;
+    mysql_optionsv(handle, MYSQL_ENABLE_CLEARTEXT_PLUGIN, &noCleartext);
+    mysql_optionsv(handle, MARIADB_OPT_RESTRICTED_AUTH, kChallengeResponsePlugins);
+    if (!SetTls(handle, settings)) {
+        lastError_ = "the TLS settings could not be applied";
         return false;
     }
+
+    {
+        const ExchangeScope scope(connection->exchange);
+        const DeadlineGuard guard(connection->exchange);
+        if (mysql_real_connect(handle, settings.host.c_str(), settings.user.c_str(),
+                               settings.password.c_str(), settings.database.c_str(),
+                               static_cast<unsigned int>(settings.port), nullptr, 0) == nullptr) {
+            NoteFailure(*connection);
+            return false;
+        }
+    }
+    connection->exchange.socket.Take(mysql_get_socket(handle));
     connection_ = std::move(connection);
     return true;
 }
@@ -241,6 +309,7 @@ bool RemoteStore::Within(Call&& call) {
         return false;
     }
     const ExchangeScope scope(exchange);
+    const DeadlineGuard guard(exchange);
     if (call(connection_->mysql)) {
         missedDeadline_ = false;
         lastError_.clear();

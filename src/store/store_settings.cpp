@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "platform/program.h"
+#include "text/gbk.h"
 
 namespace kelvane::store {
 
@@ -20,15 +21,33 @@ struct Source {
     bool filePasswordsAllowed;
 };
 
-std::optional<std::string> Lookup(const Source& source, const char* section, const char* key,
-                                  const char* variable, bool secret) {
+struct Found {
+    std::string value;
+    bool fromFile = false;
+};
+
+std::optional<Found> LookupWhere(const Source& source, const char* section, const char* key,
+                                 const char* variable, bool secret) {
     if (source.environment) {
-        if (auto value = source.environment(variable)) return value;
+        if (auto value = source.environment(variable)) return Found{*value, false};
     }
     if (secret && !source.filePasswordsAllowed) return std::nullopt;
     std::string value = platform::ReadProfileString(section, key, kMissing, source.file);
     if (value == kMissing) return std::nullopt;
-    return value;
+    return Found{std::move(value), true};
+}
+
+std::optional<std::string> Lookup(const Source& source, const char* section, const char* key,
+                                  const char* variable, bool secret) {
+    if (auto found = LookupWhere(source, section, key, variable, secret)) return found->value;
+    return std::nullopt;
+}
+
+std::optional<TlsMode> ParseTlsMode(const std::string& text) {
+    if (text == "required") return TlsMode::kRequired;
+    if (text == "preferred") return TlsMode::kPreferred;
+    if (text == "off") return TlsMode::kOff;
+    return std::nullopt;
 }
 
 bool FileHasPasswords(const std::filesystem::path& file) {
@@ -77,6 +96,27 @@ Settings LoadSettings(const std::filesystem::path& iniFile, const EnvironmentLoo
             settings.problems.push_back("the store port '" + *v +
                                         "' is not a number from 1 to 65535; using 3306");
         }
+    }
+    if (auto v = Lookup(source, "store", "tls", "KELVANE_STORE_TLS", false)) {
+        if (auto mode = ParseTlsMode(*v)) {
+            store.tls = *mode;
+        } else {
+            settings.problems.push_back("the store's tls '" + *v +
+                                        "' is not required, preferred or off; using required");
+        }
+    }
+    if (auto found = LookupWhere(source, "store", "tls_ca", "KELVANE_STORE_TLS_CA", false)) {
+        // The file's text is GBK; a relative path is taken from the file's folder.
+        std::string utf8 = found->value;
+        if (found->fromFile && !text::GbkToUtf8(found->value, utf8)) {
+            settings.problems.push_back(
+                "the store's tls_ca is not GBK text; using the "
+                "system's certificate authorities");
+            utf8.clear();
+        }
+        std::filesystem::path ca = platform::PathFromUtf8(utf8);
+        if (!utf8.empty() && ca.is_relative()) ca = iniFile.parent_path() / ca;
+        store.tlsCa = utf8.empty() ? std::string() : platform::PathToUtf8(ca);
     }
     if (auto v = Lookup(source, "dictionary", "password", "KELVANE_DICTIONARY_PASSWORD", true)) {
         settings.dictionaryPassword = *v;

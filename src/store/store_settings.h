@@ -15,12 +15,23 @@
 
 namespace kelvane::store {
 
+// How the connection to the store is protected.
+enum class TlsMode {
+    kRequired,   // TLS, the server's certificate checked against the CA; else no connection
+    kPreferred,  // TLS when the server offers it, its certificate not checked
+    kOff,        // never TLS
+};
+
 struct StoreSettings {
     std::string host;
     std::string user;
     std::string password;
     std::string database = "lindor";
     int port = 3306;
+    TlsMode tls = TlsMode::kRequired;
+    // The CA certificates (PEM) the server's certificate must chain to, as
+    // a UTF-8 path; empty for the system's own.
+    std::string tlsCa;
     // The deadline of one exchange with the store: connecting and all reads
     // and writes together, so that a silent or slow server holds the caller
     // for seconds, never minutes.

@@ -94,6 +94,63 @@ TEST(LoadSettings, IgnoresPasswordsOfAFileOthersCanRead) {
     EXPECT_TRUE(settings.problems.empty());
 }
 
+TEST(LoadSettings, TlsIsRequiredUnlessSaidOtherwiseAndItsCaFileIsFoundBesideTheFile) {
+    TempFolder folder;
+    const auto none = folder.Write("none.ini", "[store]\nhost=h\n");
+    const Settings defaults = LoadSettings(none, Environment({}));
+    EXPECT_EQ(defaults.store.tls, kelvane::store::TlsMode::kRequired);
+    EXPECT_EQ(defaults.store.tlsCa, "");
+
+    struct Case {
+        std::string fileLines;
+        std::map<std::string, std::string> environment;
+        kelvane::store::TlsMode tls;
+        std::filesystem::path ca;  // relative to the folder
+        bool problem;
+    } cases[] = {
+        {"tls=preferred\ntls_ca=ca.pem\n",
+         {},
+         kelvane::store::TlsMode::kPreferred,
+         "ca.pem",
+         false},
+        {"tls=off\n", {}, kelvane::store::TlsMode::kOff, "", false},
+        {"tls=required\ntls_ca=certs/ca.pem\n",
+         {},
+         kelvane::store::TlsMode::kRequired,
+         std::filesystem::path("certs") / "ca.pem",
+         false},
+        // The environment wins, key by key.
+        {"tls=off\ntls_ca=ca.pem\n",
+         {{"KELVANE_STORE_TLS", "required"}, {"KELVANE_STORE_TLS_CA", ""}},
+         kelvane::store::TlsMode::kRequired,
+         "",
+         false},
+        // A value that is not a mode keeps TLS required, and says so.
+        {"tls=yes\n", {}, kelvane::store::TlsMode::kRequired, "", true},
+        {"tls=OFF\n", {}, kelvane::store::TlsMode::kRequired, "", true},
+        {"", {{"KELVANE_STORE_TLS", "none"}}, kelvane::store::TlsMode::kRequired, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fileLines);
+        auto environment = c.environment;
+        environment.emplace("KELVANE_STORE_PASSWORD", "p");
+        environment.emplace("KELVANE_DICTIONARY_PASSWORD", "d");
+        const auto file = folder.Write("kelvane.ini", "[store]\nhost=h\nuser=u\n" + c.fileLines);
+        const Settings settings = LoadSettings(file, Environment(environment));
+        EXPECT_EQ(settings.store.tls, c.tls);
+        const std::string ca =
+            c.ca.empty() ? std::string() : kelvane::platform::PathToUtf8(folder.path() / c.ca);
+        EXPECT_EQ(settings.store.tlsCa, ca);
+        EXPECT_EQ(settings.problems.size(), c.problem ? 1u : 0u);
+    }
+    // An absolute path is taken as it is.
+    const auto absolute = (folder.path() / "elsewhere" / "ca.pem");
+    const auto file = folder.Write(
+        "kelvane.ini", "[store]\ntls_ca=" + kelvane::platform::PathToUtf8(absolute) + "\n");
+    EXPECT_EQ(LoadSettings(file, Environment({})).store.tlsCa,
+              kelvane::platform::PathToUtf8(absolute));
+}
+
 TEST(LoadSettings, ReportsWhatIsMissingOrMalformed) {
     TempFolder folder;
     const Settings none = LoadSettings(folder.path() / "kelvane.ini", Environment({}));
