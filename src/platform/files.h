@@ -51,6 +51,9 @@ bool IsWritableFile(const std::filesystem::path& file);
 // read bits on Linux; on Windows an access list that grants reading to
 // everyone, to all users or to guests (or no list at all).
 bool ReadableByOthers(const std::filesystem::path& file);
+// The same for changing the file: group or other write bits on Linux; on
+// Windows an access list that grants writing to those accounts (or none).
+bool WritableByOthers(const std::filesystem::path& file);
 
 // How a user makes a file readable by its owner alone, in this system's terms,
 // for messages.

@@ -16,6 +16,9 @@ std::string Caption() {
 }
 
 constexpr const char* kUnreachableMessage = "无法连接服务器，请检查网络后重新打开助手！";
+constexpr const char* kSettingsOpenMessage =
+    "kelvane.ini 可以被其他用户读取或改写，其中的密码没有被采用，无法连接服务器。"
+    "请让它只能被你自己读写，然后重新打开助手！";
 
 void EndAtGate(RemoteStore& storeConnection, DutyWindows& windows) {
     storeConnection.Close();
@@ -47,7 +50,10 @@ GateOutcome RunVersionGate(RemoteStore& storeConnection, const StoreSettings& se
                            UserInfo& userInfo, DutyWindows& windows) {
     const auto unreachable = [&] {
         // Not a new edition: say what is wrong, and open nothing.
-        windows.ShowMessage(Caption(), Gbk(kUnreachableMessage));
+        // When the file's password was refused, that, not the network, is
+        // what the player has to fix.
+        windows.ShowMessage(Caption(), settings.passwordRefused ? Gbk(kSettingsOpenMessage)
+                                                                : Gbk(kUnreachableMessage));
         EndAtGate(storeConnection, windows);
         return GateOutcome::kUnreachable;
     };

@@ -69,12 +69,13 @@ Settings LoadSettings(const std::filesystem::path& iniFile, const EnvironmentLoo
     Settings settings;
     const std::string fileName = platform::PathToUtf8(iniFile.filename());
     bool allowed = true;
-    if (platform::ReadableByOthers(iniFile) && FileHasPasswords(iniFile)) {
+    if ((platform::ReadableByOthers(iniFile) || platform::WritableByOthers(iniFile)) &&
+        FileHasPasswords(iniFile)) {
         allowed = false;
         settings.problems.push_back(
             fileName +
-            " can be read by other users, so its passwords are ignored; make it readable by "
-            "its owner alone (" +
+            " can be read or changed by other users, so its passwords are ignored; make it "
+            "readable and writable by its owner alone (" +
             platform::OwnerOnlyAdvice() +
             ") or set KELVANE_STORE_PASSWORD and KELVANE_DICTIONARY_PASSWORD");
     }
@@ -85,6 +86,9 @@ Settings LoadSettings(const std::filesystem::path& iniFile, const EnvironmentLoo
     if (auto v = Lookup(source, "store", "user", "KELVANE_STORE_USER", false)) store.user = *v;
     if (auto v = Lookup(source, "store", "password", "KELVANE_STORE_PASSWORD", true)) {
         store.password = *v;
+    } else if (!allowed &&
+               platform::ReadProfileString("store", "password", kMissing, iniFile) != kMissing) {
+        store.passwordRefused = true;
     }
     if (auto v = Lookup(source, "store", "database", "KELVANE_STORE_DATABASE", false)) {
         store.database = *v;

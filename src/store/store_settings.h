@@ -3,8 +3,9 @@
 // environment variables. Nothing is built in but the database name and port.
 //
 // Passwords are taken from the file only when no one but its owner may read
-// it; otherwise the file's passwords are ignored and a problem says so. No
-// problem text ever holds a secret.
+// or change it (whoever may change it may point the program at a server of
+// their own); otherwise the file's passwords are ignored and a problem says
+// so. No problem text ever holds a secret.
 #pragma once
 
 #include <filesystem>
@@ -36,6 +37,9 @@ struct StoreSettings {
     // and writes together, so that a silent or slow server holds the caller
     // for seconds, never minutes.
     int deadlineMs = 5000;
+    // The settings file held the store password, but others could read or
+    // change the file, so it was not taken.
+    bool passwordRefused = false;
 };
 
 struct Settings {

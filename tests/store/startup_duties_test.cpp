@@ -94,6 +94,19 @@ TEST_F(StartupDutiesTest, AnUnreachableStoreSaysSoAndOpensNothing) {
     EXPECT_EQ(windows.calls, (std::vector<std::string>{kUnreachableMessage, "end 0"}));
 }
 
+// Without its password, refused because others could read or change the
+// settings file, the gate names the file, not the network.
+TEST_F(StartupDutiesTest, APasswordRefusedForTheFilesModeIsWhatTheMessageNames) {
+    client_.password.clear();
+    client_.passwordRefused = true;
+    EXPECT_EQ(Gate(kMac), GateOutcome::kUnreachable);
+    EXPECT_EQ(windows.calls,
+              (std::vector<std::string>{"message 信息： kelvane.ini "
+                                        "可以被其他用户读取或改写，其中的密码没有被采用，无法连接服"
+                                        "务器。请让它只能被你自己读写，然后重新打开助手！",
+                                        "end 0"}));
+}
+
 // A store that stops answering half-way (here: its user table is locked) is
 // unreachable: no greeting of a known player as a new one, no edition
 // message, and the counter leaves its label.

@@ -14,8 +14,8 @@ namespace kelvane::testing {
 std::filesystem::path MakeTempFolder(const std::string& prefix);
 
 // Gives `file` the Linux permission bits `mode`. On Windows: no owner write
-// bit makes the file read-only, and group or other read bits grant everyone
-// reading; the owner keeps full access.
+// bit makes the file read-only, and group or other read or write bits grant
+// everyone reading or writing; the owner keeps full access.
 void SetFileMode(const std::filesystem::path& file, unsigned mode);
 
 // False where SetFileMode cannot make a file that only its owner may read:

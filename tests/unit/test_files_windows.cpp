@@ -44,12 +44,13 @@ void SetFileMode(const std::filesystem::path& file, unsigned mode) {
     entries[0].Trustee.TrusteeForm = TRUSTEE_IS_SID;
     entries[0].Trustee.TrusteeType = TRUSTEE_IS_USER;
     entries[0].Trustee.ptstrName = static_cast<LPWSTR>(owner);
-    entries[1].grfAccessPermissions = GENERIC_READ;
+    entries[1].grfAccessPermissions =
+        ((mode & 044) != 0 ? GENERIC_READ : 0) | ((mode & 022) != 0 ? GENERIC_WRITE : 0);
     entries[1].grfAccessMode = SET_ACCESS;
     entries[1].Trustee.TrusteeForm = TRUSTEE_IS_SID;
     entries[1].Trustee.TrusteeType = TRUSTEE_IS_WELL_KNOWN_GROUP;
     entries[1].Trustee.ptstrName = reinterpret_cast<LPWSTR>(everyone);
-    const ULONG count = (mode & 044) != 0 ? 2 : 1;
+    const ULONG count = (mode & 066) != 0 ? 2 : 1;
     PACL acl = nullptr;
     DWORD result = ::SetEntriesInAclW(count, entries, nullptr, &acl);
     if (result != ERROR_SUCCESS) Fail("SetEntriesInAcl", result);

@@ -154,6 +154,12 @@ bool ReadableByOthers(const std::filesystem::path& file) {
     return (status.st_mode & (S_IRGRP | S_IROTH)) != 0;
 }
 
+bool WritableByOthers(const std::filesystem::path& file) {
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0) return false;
+    return (status.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
 std::string OwnerOnlyAdvice() {
     return "chmod 600";
 }

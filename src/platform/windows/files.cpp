@@ -226,14 +226,17 @@ bool IsWritableFile(const std::filesystem::path& file) {
     return CanOpen(file, GENERIC_READ | GENERIC_WRITE);
 }
 
-bool ReadableByOthers(const std::filesystem::path& file) {
+namespace {
+
+// True when the file's access list lets everyone, all users, guests or
+// anonymous callers do any of `rights`.
+bool GrantsOthers(const std::filesystem::path& file, DWORD rights) {
     AccessList list;
     if (!ReadAccessList(file.wstring(), list)) return false;
     if (list.dacl == nullptr) return true;  // no list: everyone has every right
 
     const WELL_KNOWN_SID_TYPE others[] = {WinWorldSid, WinAuthenticatedUserSid, WinBuiltinUsersSid,
                                           WinBuiltinGuestsSid, WinAnonymousSid};
-    constexpr DWORD kReading = FILE_READ_DATA | GENERIC_READ | GENERIC_ALL;
     for (DWORD i = 0; i < list.dacl->AceCount; ++i) {
         void* ace = nullptr;
         if (!::GetAce(list.dacl, i, &ace)) continue;
@@ -242,7 +245,7 @@ bool ReadableByOthers(const std::filesystem::path& file) {
             continue;
         }
         const auto* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(ace);
-        if ((allowed->Mask & kReading) == 0) continue;
+        if ((allowed->Mask & rights) == 0) continue;
         PSID sid = const_cast<DWORD*>(&allowed->SidStart);
         for (const WELL_KNOWN_SID_TYPE type : others) {
             BYTE buffer[SECURITY_MAX_SID_SIZE];
@@ -253,6 +256,17 @@ bool ReadableByOthers(const std::filesystem::path& file) {
         }
     }
     return false;
+}
+
+}  // namespace
+
+bool ReadableByOthers(const std::filesystem::path& file) {
+    return GrantsOthers(file, FILE_READ_DATA | GENERIC_READ | GENERIC_ALL);
+}
+
+bool WritableByOthers(const std::filesystem::path& file) {
+    return GrantsOthers(file, FILE_WRITE_DATA | FILE_APPEND_DATA | GENERIC_WRITE | GENERIC_ALL |
+                                  WRITE_DAC | WRITE_OWNER | DELETE);
 }
 
 std::string OwnerOnlyAdvice() {

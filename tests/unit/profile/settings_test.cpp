@@ -66,13 +66,17 @@ TEST(LoadSettings, EnvironmentOverridesEachKeyAndDefaultsFillTheRest) {
     EXPECT_TRUE(settings.problems.empty());
 }
 
-TEST(LoadSettings, IgnoresPasswordsOfAFileOthersCanRead) {
+// Whoever may change the file may point the program at a server of their
+// own, so a file others can write is treated like one they can read.
+TEST(LoadSettings, IgnoresPasswordsOfAFileOthersCanReadOrWrite) {
     TempFolder folder;
-    for (const unsigned mode : {0644u, 0640u, 0604u}) {
+    for (const unsigned mode : {0644u, 0640u, 0604u, 0602u, 0620u, 0622u}) {
+        SCOPED_TRACE(mode);
         const auto file = folder.Write("kelvane.ini", kFullFile, mode);
         const Settings fileOnly = LoadSettings(file, Environment({}));
         EXPECT_EQ(fileOnly.store.host, "10.1.2.3");
         EXPECT_EQ(fileOnly.store.password, "");
+        EXPECT_TRUE(fileOnly.store.passwordRefused);
         EXPECT_EQ(fileOnly.dictionaryPassword, "");
         ASSERT_FALSE(fileOnly.problems.empty());
         EXPECT_NE(fileOnly.problems.front().find(kelvane::platform::OwnerOnlyAdvice()),
@@ -83,6 +87,7 @@ TEST(LoadSettings, IgnoresPasswordsOfAFileOthersCanRead) {
             LoadSettings(file, Environment({{"KELVANE_STORE_PASSWORD", "EnvPass"},
                                             {"KELVANE_DICTIONARY_PASSWORD", "EnvDict"}}));
         EXPECT_EQ(withEnvironment.store.password, "EnvPass");
+        EXPECT_FALSE(withEnvironment.store.passwordRefused);
         EXPECT_EQ(withEnvironment.dictionaryPassword, "EnvDict");
         ExpectNoSecretIn(withEnvironment, {"FilePass1", "FileDict1234", "EnvPass", "EnvDict"});
     }
