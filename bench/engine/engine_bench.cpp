@@ -228,11 +228,22 @@ int main(int argc, char** argv) {
               << groups(rosterDictionary) << " outer sizes, GB2312 level 1 " << gb2312Entries
               << " glyphs in " << groups(gb2312Dictionary) << " outer sizes\n";
 
+    // A hostile dictionary: 32,640 one-pixel glyphs, each of its own outer
+    // size (1..255 x 1..128). Only the first 256 sizes are kept, and
+    // windows smaller than 2 x 2 are never placed.
+    std::string manySizes;
+    for (int w = 1; w <= 255; ++w) {
+        for (int h = 1; h <= 128; ++h) {
+            manySizes += "8$x$0.0.1$" + std::to_string(w) + "." + std::to_string(h) + ".1.1\r\n";
+        }
+    }
+
     const BgrPicture strip = ShopStrip(*font);
     const BgrPicture region = RecipeRegion(*font);
     Reader rosterStrip(strip, rosterDictionary);
     Reader gb2312Strip(strip, gb2312Dictionary);
     Reader rosterRegion(region, rosterDictionary);
+    Reader manySizesStrip(strip, manySizes);
 
     std::string expected;
     for (const std::string& name : kShopNames) expected += name;
@@ -266,6 +277,10 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("recognize_recipe_region", recognize, &rosterRegion, "#123")
         ->Unit(benchmark::kMillisecond)
         ->Repetitions(10)
+        ->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("recognize_strip_many_sizes", recognize, &manySizesStrip, "#121")
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(5)
         ->ReportAggregatesOnly(true);
 
     // Making the GB2312 dictionary's cells, as mkdict does.
@@ -333,6 +348,7 @@ int main(int argc, char** argv) {
     figure("recognize_strip_roster_ms", median("recognize_strip_roster"), "ms");
     figure("recognize_strip_gb2312_ms", median("recognize_strip_gb2312"), "ms");
     figure("recognize_recipe_region_ms", median("recognize_recipe_region"), "ms");
+    figure("recognize_strip_many_sizes_ms", median("recognize_strip_many_sizes"), "ms");
     figure("render_gb2312_cells_ms", median("render_gb2312_cells"), "ms");
     figure("recognize_strip_text_correct", rosterCorrect && gb2312Correct && regionCorrect ? 1 : 0,
            "bool");
