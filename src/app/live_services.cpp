@@ -1,6 +1,9 @@
 #include "app/live_services.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <cstdio>
+#include <thread>
 
 #include "app/link_opener.h"
 #include "app/overlay_window.h"
@@ -31,9 +34,50 @@ LiveServices::~LiveServices() {
     if (hotkeyTable_) hotkeyTable_->JoinWorkers();
 }
 
+namespace {
+
+// What the gate asks of the windows, run on the window's thread; the gate
+// waits for each call.
+class WindowThreadDuties : public store::DutyWindows {
+  public:
+    explicit WindowThreadDuties(store::DutyWindows& windows) : windows_(windows) {}
+    void ShowMessage(const std::string& caption, const std::string& text) override {
+        OnWindowThread([&] { windows_.ShowMessage(caption, text); });
+    }
+    void OpenLink(const std::string& link) override {
+        OnWindowThread([&] { windows_.OpenLink(link); });
+    }
+    void EndProgram(int exitCode) override {
+        OnWindowThread([&] { windows_.EndProgram(exitCode); });
+    }
+    void SetLabelText(const std::string& labelName, const std::string& text) override {
+        OnWindowThread([&] { windows_.SetLabelText(labelName, text); });
+    }
+
+  private:
+    template <typename Call>
+    static void OnWindowThread(Call call) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), call, Qt::BlockingQueuedConnection);
+    }
+    store::DutyWindows& windows_;
+};
+
+}  // namespace
+
 bool LiveServices::RunVersionGate() {
-    const store::GateOutcome outcome =
-        store::RunVersionGate(storeConnection_, settings_.store, userInfo_, *this);
+    // The gate's exchange runs on a worker while this thread gets the message
+    // box ready, so that whatever the gate has to say shows the moment it
+    // ends; its messages are shown here, in the loop that waits for it.
+    WindowThreadDuties windows(*this);
+    store::GateOutcome outcome = store::GateOutcome::kNone;
+    QEventLoop waiting;
+    std::thread gate([&] {
+        outcome = store::RunVersionGate(storeConnection_, settings_.store, userInfo_, windows);
+        QMetaObject::invokeMethod(&waiting, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    messages_.Prepare();
+    waiting.exec();
+    gate.join();
     if (outcome == store::GateOutcome::kPassed) {
         storeDuties_.SetMachine(userInfo_.macText);
         return true;

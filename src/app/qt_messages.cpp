@@ -20,6 +20,12 @@ std::string ToGbk(const QString& text) {
     return text::Gbk(text.toStdString());
 }
 
+void QtMessageService::Prepare() {
+    QMessageBox box(QMessageBox::Information, FromGbk(MessageCaption()),
+                    QStringLiteral("无法连接服务器，请检查网络后重新打开助手！"), QMessageBox::Ok);
+    box.adjustSize();
+}
+
 void QtMessageService::ShowInformation(const std::string& caption, const std::string& text) {
     QMessageBox box(QMessageBox::Information, FromGbk(caption), FromGbk(text), QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);

@@ -20,6 +20,9 @@ std::string ToGbk(const QString& text);
 class QtMessageService : public platform::MessageService {
   public:
     void ShowInformation(const std::string& caption, const std::string& text) override;
+    // Lays out a box without showing it, so that its style and fonts are
+    // loaded before the first message is due.
+    void Prepare();
 };
 
 }  // namespace kelvane::app
