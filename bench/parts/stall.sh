@@ -3,7 +3,10 @@
 # program talks to the local store through kelvane_store_standin, which passes
 # every byte or plays a black-holed store (silent) or one that answers a byte
 # every 3 s (drip). The overlay runs with KELVANE_REPORT_LOOP_GAPS and prints
-# the longest gap of its event loop each second.
+# the longest gap of its event loop each second. Connections of a bad store
+# stay bad for 6 s after it is good again, longer than the program's
+# deadline, so that the end of a measurement does not close them under the
+# program.
 #   bench/parts/stall.sh BUILD_DIR      (a Release build folder)
 # Prints, in ms:
 #   stall_gap_pass_ms      longest event-loop gap over 26 s of a store that
@@ -93,8 +96,9 @@ gap_under() {
     sleep "$window_s"
     echo pass >"$mode"
   fi
-  # A freeze is reported when it ends.
-  sleep 3
+  # The stand-in lets the connections of the bad store go 6 s later; a
+  # freeze is reported when it ends.
+  sleep 8
   to=$(now_ms)
   echo "figure stall_gap_$1_ms $(longest_gap "$from" "$to") ms"
 }

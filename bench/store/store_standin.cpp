@@ -7,10 +7,13 @@
 //   silent   accepts connections and never says a word (a black-holed store)
 //   drip     the store's answers one byte every --drip-ms (default 3000)
 //
-// When the mode changes, every connection open at that moment is closed, so a
-// client held by a bad store is let go when the measurement ends.
+// When the mode changes, the connections open at that moment go on as they
+// were for --linger-ms (default 6000, more than a client's deadline) and are
+// then closed, so that a client held by a bad store is let go in the end,
+// but not by a closed connection the moment the measurement ends.
 //
 //   kelvane_store_standin --store-port N --mode-file FILE [--drip-ms MS]
+//                         [--linger-ms MS]
 //
 // Prints "port N" on standard output once it listens, then runs until
 // killed.
@@ -27,6 +30,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +44,7 @@ struct Link {
     int client = -1;
     int store = -1;  // -1 while silent
     Mode mode = Mode::kPass;
+    std::optional<Clock::time_point> closeAt;
     std::string toClient;  // held back in drip mode
     bool storeEnded = false;
     Clock::time_point nextDrip;
@@ -89,6 +94,7 @@ int main(int argc, char** argv) {
     int storePort = 0;
     std::string modeFile;
     int dripMs = 3000;
+    int lingerMs = 6000;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--store-port") {
@@ -97,12 +103,14 @@ int main(int argc, char** argv) {
             modeFile = argv[i + 1];
         } else if (option == "--drip-ms") {
             dripMs = std::atoi(argv[i + 1]);
+        } else if (option == "--linger-ms") {
+            lingerMs = std::atoi(argv[i + 1]);
         }
     }
-    if (storePort <= 0 || modeFile.empty() || dripMs <= 0) {
+    if (storePort <= 0 || modeFile.empty() || dripMs <= 0 || lingerMs < 0) {
         std::fprintf(stderr,
                      "usage: kelvane_store_standin --store-port N --mode-file FILE "
-                     "[--drip-ms MS]\n");
+                     "[--drip-ms MS] [--linger-ms MS]\n");
         return 2;
     }
     std::signal(SIGPIPE, SIG_IGN);
@@ -126,8 +134,10 @@ int main(int argc, char** argv) {
     for (;;) {
         const Mode now = ReadMode(modeFile);
         if (now != mode) {
-            for (Link& link : links) Close(link);
-            links.clear();
+            for (Link& link : links) {
+                if (!link.closeAt)
+                    link.closeAt = Clock::now() + std::chrono::milliseconds(lingerMs);
+            }
             mode = now;
         }
 
@@ -158,6 +168,7 @@ int main(int argc, char** argv) {
 
         const auto time = Clock::now();
         for (Link& link : links) {
+            if (link.closeAt && time >= *link.closeAt) Close(link);
             if (link.mode == Mode::kSilent || link.client < 0) continue;
             bool open = Forward(link.client, link.store);
             if (open && link.mode == Mode::kPass) {
