@@ -120,7 +120,7 @@ Settings LoadSettings(const std::filesystem::path& iniFile, const EnvironmentLoo
         }
         std::filesystem::path ca = platform::PathFromUtf8(utf8);
         if (!utf8.empty() && ca.is_relative()) ca = iniFile.parent_path() / ca;
-        store.tlsCa = utf8.empty() ? std::string() : platform::PathToUtf8(ca);
+        store.tlsCa = utf8.empty() ? std::string() : platform::PathToUtf8(ca.make_preferred());
     }
     if (auto v = Lookup(source, "dictionary", "password", "KELVANE_DICTIONARY_PASSWORD", true)) {
         settings.dictionaryPassword = *v;
