@@ -32,6 +32,9 @@ void ReportSkipped(LineupLibrary& library, std::string_view what, std::string_vi
     ++library.skipped;
     std::string utf8;
     if (!text::GbkToUtf8(what, utf8)) utf8 = "(a name that is not GBK)";
+    for (char& c : utf8) {
+        if (c == '\n' || c == '\r') c = ' ';  // one line, whatever a store row holds
+    }
     std::fprintf(stderr, "kelvane: line-up %s skipped: %.*s\n", utf8.c_str(),
                  static_cast<int>(why.size()), why.data());
 }

@@ -179,13 +179,14 @@ TEST(LineupLibraryTest, LineUpsThatWouldShiftTheirFieldsAreSkippedAndCounted) {
     rows.push_back(row(Gbk("共享坏"), "A|*B"));
     rows.push_back(row(Gbk("共享断"), Gbk("夜枭") + "\x81"));  // cut in the middle of a character
     rows.push_back(row(Gbk("共享好"), Gbk("夜枭")));
+    rows.push_back(row(Gbk("两\n行"), "X|*Y"));  // named on one line all the same
     FakeServer server{ResultSet(std::move(columns), std::move(rows))};
 
     ::testing::internal::CaptureStderr();
     const LineupLibrary library = LoadLineupLibrary(server, run.path());
     const std::string errors = ::testing::internal::GetCapturedStderr();
 
-    EXPECT_EQ(library.skipped, 2);
+    EXPECT_EQ(library.skipped, 3);
     std::vector<std::string> names = library.lineupNames;
     std::sort(names.begin(), names.end());
     std::vector<std::string> expected = GbkAll({"共享断", "共享好", "本地好"});
@@ -202,6 +203,7 @@ TEST(LineupLibraryTest, LineUpsThatWouldShiftTheirFieldsAreSkippedAndCounted) {
     }
     EXPECT_NE(errors.find("line-up 共享坏 skipped"), std::string::npos) << errors;
     EXPECT_NE(errors.find("line-up 本地坏 skipped"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("line-up 两 行 skipped"), std::string::npos) << errors;
     EXPECT_NE(errors.find("\"|*\""), std::string::npos) << errors;
 }
 
