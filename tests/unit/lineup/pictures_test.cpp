@@ -12,8 +12,8 @@ using kelvane::lineup::AddPanelSlots;
 using kelvane::lineup::DisplaySlots;
 using kelvane::lineup::PictureFolder;
 using kelvane::lineup::ShowLineup;
-using kelvane::text::Gbk;
 using kelvane::platform::PathFromUtf8;
+using kelvane::text::Gbk;
 
 TEST(PicturesTest, PicturePathsStayInsideTheirFolder) {
     const std::filesystem::path run = "/opt/kelvane";
