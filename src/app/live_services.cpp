@@ -31,6 +31,12 @@ LiveServices::LiveServices(std::filesystem::path runDirectory)
 }
 
 LiveServices::~LiveServices() {
+    StopHotkeys();
+}
+
+void LiveServices::StopHotkeys() {
+    hotkeysStopped_ = true;
+    pollTimer_.Stop();
     if (hotkeyTable_) hotkeyTable_->JoinWorkers();
 }
 
@@ -89,7 +95,7 @@ bool LiveServices::RunVersionGate() {
 }
 
 void LiveServices::RegisterHotkey(int virtualKey, std::function<void()> handler) {
-    if (!hotkeyTable_) return;
+    if (!hotkeyTable_ || hotkeysStopped_) return;
     hotkeyTable_->RegisterHotkey([handler = std::move(handler)](std::int32_t) { handler(); },
                                  virtualKey);
 }

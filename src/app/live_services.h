@@ -25,6 +25,7 @@ class OverlayWindow;
 class QtPollTimer : public hotkeys::PollTimer {
   public:
     void Start(int periodMs, std::function<void()> tick) override;
+    void Stop() { timer_.stop(); }
 
   private:
     QTimer timer_;
@@ -41,6 +42,10 @@ class LiveServices : public AppServices, private store::DutyWindows {
     int exitCode() const { return exitCode_; }
     // Labels named by the store's duties are the overlay's from now on.
     void AttachOverlay(OverlayWindow* overlay) { overlay_ = overlay; }
+    // Stops polling the hotkeys and waits for the workers of the hotkeys
+    // that fired, which call into the windows. Runs before any window goes;
+    // hotkeys registered later are not polled.
+    void StopHotkeys();
     // The engine the features read the screen and act with.
     engine::ScreenKit* screenKit() { return screenKit_.get(); }
 
@@ -72,10 +77,24 @@ class LiveServices : public AppServices, private store::DutyWindows {
     std::unique_ptr<engine::ScreenKit> screenKit_;
     QtPollTimer pollTimer_;
     std::unique_ptr<hotkeys::HotkeyTable> hotkeyTable_;
+    bool hotkeysStopped_ = false;
     OverlayWindow* overlay_ = nullptr;
     int exitCode_ = -1;
     // Last, so that its workers have ended before anything they use goes.
     StoreDuties storeDuties_;
+};
+
+// Stops the hotkeys of `services` when it goes out of scope: declared after
+// the windows, it ends before them.
+class HotkeysStop {
+  public:
+    explicit HotkeysStop(LiveServices& services) : services_(services) {}
+    ~HotkeysStop() { services_.StopHotkeys(); }
+    HotkeysStop(const HotkeysStop&) = delete;
+    HotkeysStop& operator=(const HotkeysStop&) = delete;
+
+  private:
+    LiveServices& services_;
 };
 
 }  // namespace kelvane::app

@@ -29,6 +29,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kelvane: the window forms could not be loaded\n");
         return 1;
     }
+    // Ends before the windows: no hotkey worker is left to call into them.
+    const HotkeysStop hotkeysStop(services);
     services.AttachOverlay(&overlay);
     AppState state;
     RunCreatedEvent(overlay, strip, services, runDirectory, state);

@@ -1,6 +1,7 @@
 #include "store/remote_store.h"
 
 #include <mysql.h>
+#include <mysqld_error.h>
 
 #include <algorithm>
 #include <atomic>
@@ -189,6 +190,13 @@ bool SetTls(MYSQL* handle, const StoreSettings& settings) {
     return false;
 }
 
+// The server's answers that refuse the account itself, as opposed to a
+// server that cannot be reached or fails on its own.
+bool IsLoginRefusal(unsigned int error) {
+    return error == ER_ACCESS_DENIED_ERROR || error == ER_DBACCESS_DENIED_ERROR ||
+           error == ER_ACCESS_DENIED_NO_PASSWORD_ERROR;
+}
+
 }  // namespace
 
 struct RemoteStore::Connection {
@@ -218,6 +226,7 @@ RemoteStore& RemoteStore::operator=(RemoteStore&&) noexcept = default;
 bool RemoteStore::Connect(const StoreSettings& settings) {
     Close();
     missedDeadline_ = false;
+    loginRefused_ = false;
     lastError_.clear();
     if (settings.host.empty()) {
         lastError_ = "no store host is set";
@@ -263,6 +272,7 @@ bool RemoteStore::Connect(const StoreSettings& settings) {
                                settings.password.c_str(), settings.database.c_str(),
                                static_cast<unsigned int>(settings.port), nullptr, 0) == nullptr) {
             NoteFailure(*connection);
+            loginRefused_ = !missedDeadline_ && IsLoginRefusal(mysql_errno(handle));
             return false;
         }
     }
@@ -280,6 +290,10 @@ void RemoteStore::BeginExchange() {
     if (!connection_) return;
     connection_->exchange.deadline = Clock::now() + deadline_;
     connection_->exchange.expired = false;
+}
+
+bool RemoteStore::LoginRefused() const {
+    return loginRefused_;
 }
 
 bool RemoteStore::MissedDeadline() const {

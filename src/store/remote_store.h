@@ -51,6 +51,10 @@ class RemoteStore {
     // Why the last Connect or statement failed, in the client library's
     // words (ASCII, never a password); empty after a success.
     const std::string& LastError() const;
+    // True when the last Connect reached the server and the server refused
+    // the account: an unknown user, a wrong password, or no access to the
+    // database.
+    bool LoginRefused() const;
 
     // Runs one statement; a result set it yields is kept for StoreResult.
     bool Execute(std::string_view statement);
@@ -73,6 +77,7 @@ class RemoteStore {
     ResultSet pending_;
     std::chrono::milliseconds deadline_{5000};
     bool missedDeadline_ = false;
+    bool loginRefused_ = false;
     std::string lastError_;
 };
 

@@ -19,6 +19,8 @@ constexpr const char* kUnreachableMessage = "无法连接服务器，请检查�
 constexpr const char* kSettingsOpenMessage =
     "kelvane.ini 可以被其他用户读取或改写，其中的密码没有被采用，无法连接服务器。"
     "请让它只能被你自己读写，然后重新打开助手！";
+constexpr const char* kLoginRefusedMessage =
+    "服务器拒绝了登录：请检查 kelvane.ini 中 [store] 的 user 和 password 后重新打开助手！";
 
 void EndAtGate(RemoteStore& storeConnection, DutyWindows& windows) {
     storeConnection.Close();
@@ -50,10 +52,16 @@ GateOutcome RunVersionGate(RemoteStore& storeConnection, const StoreSettings& se
                            UserInfo& userInfo, DutyWindows& windows) {
     const auto unreachable = [&] {
         // Not a new edition: say what is wrong, and open nothing.
-        // When the file's password was refused, that, not the network, is
-        // what the player has to fix.
-        windows.ShowMessage(Caption(), settings.passwordRefused ? Gbk(kSettingsOpenMessage)
-                                                                : Gbk(kUnreachableMessage));
+        // When the file's password was not taken, or the server answered
+        // and refused the account, that, not the network, is what the player
+        // has to fix.
+        const char* message = kUnreachableMessage;
+        if (settings.passwordRefused) {
+            message = kSettingsOpenMessage;
+        } else if (storeConnection.LoginRefused()) {
+            message = kLoginRefusedMessage;
+        }
+        windows.ShowMessage(Caption(), Gbk(message));
         EndAtGate(storeConnection, windows);
         return GateOutcome::kUnreachable;
     };

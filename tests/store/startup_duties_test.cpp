@@ -94,6 +94,34 @@ TEST_F(StartupDutiesTest, AnUnreachableStoreSaysSoAndOpensNothing) {
     EXPECT_EQ(windows.calls, (std::vector<std::string>{kUnreachableMessage, "end 0"}));
 }
 
+// A server that answers and refuses the account sends the player to the
+// account in kelvane.ini, not to the network.
+TEST_F(StartupDutiesTest, ARefusedLoginNamesTheAccountNotTheNetwork) {
+    const std::string refused =
+        "message 信息： 服务器拒绝了登录：请检查 kelvane.ini 中 [store] 的 user 和 password "
+        "后重新打开助手！";
+    const StoreSettings good = client_;
+    struct Case {
+        const char* name;
+        std::function<void(StoreSettings&)> change;
+        std::string message;
+    } cases[] = {
+        {"wrong password", [](StoreSettings& s) { s.password += "x"; }, refused},
+        {"unknown user", [](StoreSettings& s) { s.user = "nobody_here"; }, refused},
+        {"no access to the database", [](StoreSettings& s) { s.database = "mysql"; }, refused},
+        {"nothing listens", [](StoreSettings& s) { s.port = 1; }, kUnreachableMessage},
+    };
+    for (const Case& c : cases) {
+        client_ = good;
+        c.change(client_);
+        windows.calls.clear();
+        EXPECT_EQ(Gate(kMac), GateOutcome::kUnreachable) << c.name;
+        EXPECT_EQ(windows.calls, (std::vector<std::string>{c.message, "end 0"})) << c.name;
+        EXPECT_EQ(storeConnection.LoginRefused(), c.message == refused) << c.name;
+    }
+    EXPECT_EQ(AdminCount("select * from yonghu"), 0);
+}
+
 // Without its password, refused because others could read or change the
 // settings file, the gate names the file, not the network.
 TEST_F(StartupDutiesTest, APasswordRefusedForTheFilesModeIsWhatTheMessageNames) {
