@@ -17,7 +17,9 @@ void RunExitSequence(RecipeStripWindow& strip, AppServices& services, int waitMs
         if (--pending == 0) wait.quit();
     };
     services.MarkOffline(oneDone);
-    QTimer::singleShot(waitMs, &wait, oneDone);
+    // A precise timer: a coarse one, Qt's default for a wait this long, may
+    // end it up to 5% early.
+    QTimer::singleShot(waitMs, Qt::PreciseTimer, &wait, oneDone);
     if (pending > 0) wait.exec();
 }
 

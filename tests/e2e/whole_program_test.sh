@@ -1,24 +1,33 @@
 #!/usr/bin/env bash
 # kelvane started as a user starts it, against its own store on a throwaway
 # X server: the usage registry, the online count the overlay shows (read off
-# a screenshot with kelvane-ocr), the exit button's offline mark and exit
-# code, a newer edition in the database, and a store that cannot be reached
-# (each ends the program with its message and exit code 0).
+# a screenshot with kelvane-ocr) and its refresh, buying in the practice
+# shop below through the program's own hotkeys (a line-up chosen in its
+# panel, then F7; F6; F5), the exit button's offline mark and exit code, a
+# newer edition in the database, and a store that cannot be reached (each
+# ends the program with its message and exit code 0).
 #
-#   whole_program_test.sh KELVANE STORE_DIR XVFB_STATE KELVANE_OCR
+#   whole_program_test.sh KELVANE STORE_DIR XVFB_STATE KELVANE_OCR KELVANE_SHOP DICTIONARY
+#
+# DICTIONARY is one learned off the practice shop's screen.
 set -euo pipefail
 program=$1
 store=$2
 state=$3
 ocr=$4
+shop=$5
+dictionary=$6
 root=$(cd "$(dirname "$0")/../.." && pwd)
 DISPLAY=$(sed -n 's/^display=//p' "$state")
 export DISPLAY
 
 work=$(mktemp -d)
 pid=""
+shop_pid=""
 cleanup() {
   [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  [ -n "$shop_pid" ] && kill "$shop_pid" 2>/dev/null || true
+  exec 3>&- 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -37,8 +46,18 @@ sql() { mariadb --defaults-file="$store/admin.cnf" --default-character-set=utf8m
 run=$work/run
 mkdir -p "$run"
 cp "$program" "$run/kelvane"
-cp -r "$root/sample/hero" "$root/sample/equipment" "$root/sample/lib" "$run/"
+# No local line-ups: 组合框1 holds the store's one line-up alone.
+cp -r "$root/sample/hero" "$root/sample/equipment" "$run/"
+mkdir "$run/lib"
+cp "$dictionary" "$run/pzzk.txt"
 install -m 600 "$store/client.ini" "$run/kelvane.ini"
+
+# The practice shop, drawn as a game draws, below the overlay all along.
+mkfifo "$work/shop.in"
+"$shop" --roster "$root/sample/roster.txt" --seed 7 <"$work/shop.in" >"$work/shop.out" 2>"$work/shop.err" &
+shop_pid=$!
+exec 3>"$work/shop.in"
+printf 'shop - - - - -\nlevel 1\n' >&3
 
 # The overlay's labels are drawn in the desktop's sans-serif font. For the
 # screenshot to be read with a dictionary made by mkdict, the program sees a
@@ -68,11 +87,11 @@ export FONTCONFIG_FILE=$work/fonts.conf
   --chars "当前在线：人0123456789" -o "$work/label.txt"
 
 # What the online label (标签14, x 497..607 of the top bar) shows on the
-# screen: a screenshot read with exact matching. Waits up to 10 s for
-# EXPECTED; the last reading otherwise, and the screenshot is kept.
-read_online_label() {  # read_online_label EXPECTED
+# screen: a screenshot read with exact matching. Waits up to SECONDS (10)
+# for EXPECTED; the last reading otherwise, and the screenshot is kept.
+read_online_label() {  # read_online_label EXPECTED [SECONDS]
   local reading=""
-  for _ in $(seq 20); do
+  for _ in $(seq $((${2:-10} * 2))); do
     xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$work/screen.png"
     reading=$("$ocr" recognize --dict "$work/label.txt" --colour '#128' \
       --rect 497,0,607,24 "$work/screen.png" 2>&1 | head -n 1 || true)
@@ -132,8 +151,11 @@ wait_end() {  # sets CODE once the program has ended (10 s at most)
   done
 }
 
-# A first start: the machine is registered and counted online.
+# A first start: the machine is registered and counted online. The store
+# shares one line-up.
 sql "DELETE FROM yonghu; UPDATE gengxing SET Edition='3.3' WHERE ID=3"
+sql "DELETE FROM lineup; INSERT INTO lineup VALUES
+     (1, '试炼阵容', '石卫', '赤焰', '', '', '', '', '', '', '紫电', '', '', '', '', '', '1', '')"
 start && shown=yes || shown=no
 check "first start shows the overlay" yes "$shown"
 check "first start greets the new user" 1 "$boxes"
@@ -143,6 +165,60 @@ check "its digest" "$(printf '%s' "$expected_mac" | md5sum | cut -c1-32)" "$(sql
 check "online" 1 "$(sql 'SELECT on1 FROM yonghu')"
 check "today's date" "$(date +%Y%m%d)" "$(sql 'SELECT sj FROM yonghu')"
 check "the overlay shows one user online" "当前在线：1人" "$(read_online_label "当前在线：1人")"
+
+# Another machine comes online: the count follows at the next 12 s tick.
+sql "INSERT INTO yonghu (MAC, MD5, on1, sj) VALUES ('02-00-00-00-00-01', '', 1, '20260101')"
+check "the count refreshes to two users online" "当前在线：2人" \
+  "$(read_online_label "当前在线：2人" 16)"
+sql "DELETE FROM yonghu WHERE MAC = '02-00-00-00-00-01'"
+
+# Buying in the practice shop through the program's own hotkeys.
+shop_says() { printf '%s\n' "$*" >&3; }
+hotkey() {  # held long enough for the 10 ms poll to see it
+  xdotool keydown "$1"
+  sleep 0.15
+  xdotool keyup "$1"
+}
+mark_shop() { shop_seen=$(wc -l <"$work/shop.out"); }
+bought_since_mark() {  # the purchases since mark_shop, after SECONDS of quiet
+  sleep "$1"
+  tail -n +$((shop_seen + 1)) "$work/shop.out" | grep -E '^(bought|reroll)' | paste -sd' ' -
+}
+
+# The line-up panel (third top-bar button), its 组合框1, the one line-up.
+xdotool mousemove 174 12 click 1
+sleep 0.5
+xdotool mousemove 180 50 click 1
+sleep 0.5
+xdotool key Down Return
+sleep 0.5
+xdotool mousemove 174 12 click 1
+sleep 0.5
+# F7 ticks the line-up's champions (石卫, 赤焰, 紫电) and buys them alone.
+mark_shop
+shop_says "shop 墨鸦 - 石卫 - -"
+sleep 0.3
+hotkey F7
+check "F7 buys the chosen line-up's champion" "bought 石卫" "$(bought_since_mark 3)"
+hotkey F7
+# F6 buys what is ticked: the line-up's champions stay ticked.
+mark_shop
+shop_says "shop - 赤焰 - 白狐 -"
+sleep 0.3
+hotkey F6
+check "F6 buys a ticked champion" "bought 赤焰" "$(bought_since_mark 3)"
+hotkey F6
+# F5 buys, then rerolls; rerolls bring nothing wanted.
+mark_shop
+shop_says "roster 青岚"
+shop_says "shop - - 石卫 - -"
+sleep 0.3
+hotkey F5
+check "F5 buys, then rerolls once" "bought 石卫 reroll" "$(bought_since_mark 3)"
+hotkey F5
+mark_shop
+shop_says "shop - - 石卫 - -"
+check "off again, F5 buys nothing" "" "$(bought_since_mark 2)"
 
 # The exit button marks the machine offline and ends with 0 after ~4.5 s.
 clicked=$(date +%s%3N)
