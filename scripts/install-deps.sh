@@ -35,7 +35,7 @@ packages=(
   # store (the local one's certificates are made with openssl)
   libmariadb-dev mariadb-server mariadb-client openssl
   # overlay
-  qt6-base-dev qt6-tools-dev qt6-multimedia-dev libqt6svg6 libqt6opengl6-dev
+  qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6svg6 libqt6opengl6-dev
   # the practice round answers the overlay's first-start message box and
   # takes screenshots of the virtual display (xwd, then netpbm to PNG)
   xdotool x11-apps netpbm

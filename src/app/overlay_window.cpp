@@ -31,7 +31,7 @@ Qt::WindowFlags OverlayWindowFlags() {
 }
 
 OverlayWindow::OverlayWindow() {
-    window_ = LoadForm(QStringLiteral(":/forms/main.ui"));
+    window_ = BuildForm(Form::kMain);
     if (!window_) return;
     window_->setWindowFlags(OverlayWindowFlags());
     window_->setAttribute(Qt::WA_DeleteOnClose, false);

@@ -17,7 +17,7 @@
 #include <memory>
 #include <string>
 
-#include "app/form_loader.h"
+#include "app/forms.h"
 
 namespace kelvane::app {
 

@@ -4,7 +4,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 
-#include "app/form_loader.h"
+#include "app/forms.h"
 #include "app/recipe_strip_window.h"
 
 namespace kelvane::app {

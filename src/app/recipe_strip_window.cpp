@@ -2,13 +2,13 @@
 
 #include <QTabWidget>
 
-#include "app/form_loader.h"
+#include "app/forms.h"
 #include "app/overlay_window.h"
 
 namespace kelvane::app {
 
 RecipeStripWindow::RecipeStripWindow() {
-    window_ = LoadForm(QStringLiteral(":/forms/recipe_strip.ui"));
+    window_ = BuildForm(Form::kRecipeStrip);
     if (!window_) return;
     window_->setWindowFlags(OverlayWindowFlags());
     window_->hide();

@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <QVariant>
 
-#include "app/form_loader.h"
+#include "app/forms.h"
 #include "app/wav_clip.h"
 
 namespace kelvane::app {

@@ -6,7 +6,7 @@
 #include <QTabWidget>
 #include <memory>
 
-#include "app/form_loader.h"
+#include "app/forms.h"
 #include "lineup/lineup.h"
 #include "ui/qt_app.h"
 
@@ -106,7 +106,7 @@ class Forms : public ::testing::Test {
 };
 
 TEST_F(Forms, MainWindowHoldsItsLayout) {
-    std::unique_ptr<QWidget> window(app::LoadForm(":/forms/main.ui"));
+    std::unique_ptr<QWidget> window(app::BuildForm(app::Form::kMain));
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->size(), QSize(1920, 1080));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Kelvane"));
@@ -116,7 +116,7 @@ TEST_F(Forms, MainWindowHoldsItsLayout) {
 }
 
 TEST_F(Forms, LineupPanelsHoldEverySlotTheLibraryNames) {
-    std::unique_ptr<QWidget> window(app::LoadForm(":/forms/main.ui"));
+    std::unique_ptr<QWidget> window(app::BuildForm(app::Form::kMain));
     ASSERT_NE(window, nullptr);
     const QWidget* lineupPanel = app::Control(window.get(), "图片框_阵容推荐");
     for (const lineup::DisplaySlot& slot : lineup::DisplaySlots()) {
@@ -149,7 +149,7 @@ TEST_F(Forms, LineupPanelsHoldEverySlotTheLibraryNames) {
 }
 
 TEST_F(Forms, StripWindowHoldsIconsAndTenPages) {
-    std::unique_ptr<QWidget> window(app::LoadForm(":/forms/recipe_strip.ui"));
+    std::unique_ptr<QWidget> window(app::BuildForm(app::Form::kRecipeStrip));
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->size(), QSize(547, 620));
     CheckControls(window.get(), std::begin(kStripControls), std::end(kStripControls));

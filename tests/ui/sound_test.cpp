@@ -6,7 +6,7 @@
 #include <QFile>
 #include <cstring>
 
-#include "app/form_loader.h"
+#include "app/forms.h"
 #include "app/sound_player.h"
 #include "app/wav_clip.h"
 #include "ui/qt_app.h"

@@ -1,5 +1,5 @@
-// The windows are built at run time from the Qt Designer forms compiled in as
-// resources; code reaches a control only through its form name.
+// The windows are built from the Qt Designer forms, compiled into the program
+// by uic; code reaches a control only through its form name.
 #pragma once
 
 #include <QString>
@@ -7,11 +7,13 @@
 
 namespace kelvane::app {
 
-// Registers the compiled-in forms, faces and sounds (once).
+// Registers the compiled-in faces, panels and sounds (once).
 void EnsureResources();
 
-// The form's top widget, without a parent; null when the form cannot be read.
-QWidget* LoadForm(const QString& resourcePath);
+enum class Form { kMain, kRecipeStrip };
+
+// The form's top widget, without a parent.
+QWidget* BuildForm(Form form);
 
 // The control named `name` (UTF-8, as in the form) under `root`, or null.
 template <typename T = QWidget>
