@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "app/colour_key_shape.h"
+#include "app/desktop.h"
 #include "app/loop_gap_report.h"
 #include "app/qt_messages.h"
 #include "app/recipe_strip_window.h"
@@ -81,8 +82,7 @@ void OverlayWindow::ApplyColourKey() {
         QStringLiteral("\n#%1 { background-color: #ff00ff; }").arg(window_->objectName()));
     window_->setAttribute(Qt::WA_StyledBackground, true);
     window_->setAutoFillBackground(true);
-    shape_ = new ColourKeyShape(window_);
-    shape_->UpdateNow();
+    shape_ = MakeSeeThrough(window_);
 }
 
 void OverlayWindow::SetStripWindow(RecipeStripWindow* strip) {
@@ -113,6 +113,7 @@ bool OverlayWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == moveLabel_ && mouseEvent) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
+            if (DragWithSystem(window_)) return true;
             dragOffset_ = mouse->globalPosition().toPoint() - window_->pos();
             dragging_ = true;
             return true;
