@@ -114,6 +114,15 @@ void LiveServices::Bind(platform::WindowHandle window) {
 }
 
 void LiveServices::SetDictionary(const std::filesystem::path& file) {
+    // The engine takes a path that names no file for the dictionary's text.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) {
+        std::fprintf(stderr,
+                     "kelvane: no glyph dictionary at %s: the shop, the level and the items are "
+                     "not read until one is made there (kelvane-glyphs)\n",
+                     platform::PathToUtf8(file).c_str());
+        return;
+    }
     std::string gbkPath;
     if (!text::Utf8ToGbk(platform::PathToUtf8(file), gbkPath)) return;
     screenKit_->SetDictionary(0, gbkPath, settings_.dictionaryPassword);

@@ -230,12 +230,16 @@ check "offline after the exit button" 0 "$(sql 'SELECT on1 FROM yonghu')"
 [ "$elapsed" -ge 4500 ] && waited=yes || waited=no
 check "the exit waits 4.5 s (took ${elapsed} ms)" yes "$waited"
 
-# A known machine starts without a greeting.
+# A known machine starts without a greeting. Without its glyph dictionary
+# the overlay shows and says what is missing.
+mv "$run/pzzk.txt" "$work/pzzk.txt"
 start && shown=yes || shown=no
 check "second start shows the overlay" yes "$shown"
 check "no greeting for a known machine" 0 "$boxes"
 check "still one row" 1 "$(sql 'SELECT COUNT(*) FROM yonghu')"
+check "a missing dictionary is named" 1 "$(grep -c "no glyph dictionary at $run/pzzk.txt" "$work/log")"
 kill "$pid"; wait "$pid" 2>/dev/null || true; pid=""
+mv "$work/pzzk.txt" "$run/pzzk.txt"
 
 # A newer edition: the message, and the program ends without its overlay.
 sql "UPDATE gengxing SET Edition='3.4' WHERE ID=3"
