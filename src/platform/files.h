@@ -18,6 +18,12 @@ namespace kelvane::platform {
 std::filesystem::path PathFromUtf8(std::string_view utf8);
 std::string PathToUtf8(const std::filesystem::path& path);
 
+// The name under which a library that takes `char` file names opens the
+// file: its UTF-8 text on Linux; on Windows, its text in the ANSI code page
+// when every character has one there, else its short (8.3) name. Empty when
+// neither names it.
+std::string NarrowFileName(const std::filesystem::path& path);
+
 // Writes `content` to a new file beside `file` and moves it over `file` in
 // one step, so that readers see the old content or the new, never a part.
 // An existing file keeps its permissions (mode bits on Linux, access list on

@@ -1,7 +1,9 @@
 // The local date and the digest on Windows: localtime_s and the system's
 // own MD5 (CNG).
-#include <bcrypt.h>
+// clang-format off
 #include <windows.h>
+#include <bcrypt.h>
+// clang-format on
 
 #include <ctime>
 
@@ -17,12 +19,21 @@ std::string TodayDateText() {
 }
 
 std::string DigestText(std::string_view text) {
+    BCRYPT_ALG_HANDLE algorithm = nullptr;
+    if (!BCRYPT_SUCCESS(
+            BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_MD5_ALGORITHM, nullptr, 0))) {
+        return {};
+    }
     unsigned char digest[16];
-    const NTSTATUS status = BCryptHash(BCRYPT_MD5_ALG_HANDLE, nullptr, 0,
-                                       reinterpret_cast<PUCHAR>(const_cast<char*>(text.data())),
-                                       static_cast<ULONG>(text.size()), digest, sizeof digest);
-    if (!BCRYPT_SUCCESS(status)) return {};
-    return HexText(digest, sizeof digest);
+    BCRYPT_HASH_HANDLE hash = nullptr;
+    bool done = BCRYPT_SUCCESS(BCryptCreateHash(algorithm, &hash, nullptr, 0, nullptr, 0, 0));
+    done = done && BCRYPT_SUCCESS(BCryptHashData(
+                       hash, reinterpret_cast<PUCHAR>(const_cast<char*>(text.data())),
+                       static_cast<ULONG>(text.size()), 0));
+    done = done && BCRYPT_SUCCESS(BCryptFinishHash(hash, digest, sizeof digest, 0));
+    if (hash) BCryptDestroyHash(hash);
+    BCryptCloseAlgorithmProvider(algorithm, 0);
+    return done ? HexText(digest, sizeof digest) : std::string();
 }
 
 }  // namespace kelvane::store

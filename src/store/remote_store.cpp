@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/files.h"
 #include "store/socket_watch.h"
 
 namespace kelvane::store {
@@ -170,6 +171,14 @@ class DeadlineGuard {
 
 constexpr const char* kChallengeResponsePlugins = "mysql_native_password,client_ed25519";
 
+// The CA file as the client library opens it (with `char` file names, so in
+// the ANSI code page on Windows). A name it cannot take names no file, and
+// the connection then fails as for a missing file.
+std::string CaFileName(const StoreSettings& settings) {
+    std::string name = platform::NarrowFileName(platform::PathFromUtf8(settings.tlsCa));
+    return name.empty() ? settings.tlsCa : name;
+}
+
 bool SetTls(MYSQL* handle, const StoreSettings& settings) {
     const my_bool on = 1;
     const my_bool off = 0;
@@ -179,7 +188,7 @@ bool SetTls(MYSQL* handle, const StoreSettings& settings) {
             return mysql_optionsv(handle, MYSQL_OPT_SSL_ENFORCE, &on) == 0 &&
                    mysql_optionsv(handle, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on) == 0 &&
                    (settings.tlsCa.empty() ||
-                    mysql_optionsv(handle, MYSQL_OPT_SSL_CA, settings.tlsCa.c_str()) == 0);
+                    mysql_optionsv(handle, MYSQL_OPT_SSL_CA, CaFileName(settings).c_str()) == 0);
         case TlsMode::kPreferred:
             return mysql_optionsv(handle, MYSQL_OPT_SSL_ENFORCE, &on) == 0 &&
                    mysql_optionsv(handle, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &off) == 0;

@@ -164,4 +164,8 @@ std::string OwnerOnlyAdvice() {
     return "chmod 600";
 }
 
+std::string NarrowFileName(const std::filesystem::path& path) {
+    return path.native();
+}
+
 }  // namespace kelvane::platform

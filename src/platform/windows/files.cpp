@@ -273,4 +273,34 @@ std::string OwnerOnlyAdvice() {
     return "Properties, Security: remove every account but your own";
 }
 
+namespace {
+
+// `wide` in the ANSI code page; empty when a character has no form there.
+std::string InAnsiCodePage(const std::wstring& wide) {
+    if (wide.empty()) return {};
+    BOOL lossy = FALSE;
+    const int size =
+        ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(),
+                              static_cast<int>(wide.size()), nullptr, 0, nullptr, &lossy);
+    if (size <= 0 || lossy) return {};
+    std::string narrow(static_cast<std::size_t>(size), '\0');
+    ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()),
+                          narrow.data(), size, nullptr, &lossy);
+    return lossy ? std::string() : narrow;
+}
+
+}  // namespace
+
+std::string NarrowFileName(const std::filesystem::path& path) {
+    const std::wstring& wide = path.native();
+    if (std::string narrow = InAnsiCodePage(wide); !narrow.empty()) return narrow;
+    const DWORD size = ::GetShortPathNameW(wide.c_str(), nullptr, 0);
+    if (size == 0) return {};
+    std::wstring shortName(size, L'\0');
+    const DWORD length = ::GetShortPathNameW(wide.c_str(), shortName.data(), size);
+    if (length == 0 || length >= size) return {};
+    shortName.resize(length);
+    return InAnsiCodePage(shortName);
+}
+
 }  // namespace kelvane::platform

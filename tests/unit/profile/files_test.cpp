@@ -2,6 +2,7 @@
 // a size, and never waiting on a FIFO or reading a device without end.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 
 #include "platform/files.h"
@@ -80,6 +81,23 @@ TEST_F(ReadRegularFileTest, FifosAndDevicesAreNeverRead) {
     std::filesystem::create_symlink(Write("target.txt", "x"), folder_ / "link");
     EXPECT_EQ(Read(folder_ / "link", 1), FileRead::kRead);
     EXPECT_EQ(content_, "x");
+}
+
+// A library that takes `char` file names (the store client's CA file) opens
+// a file in a folder with a Chinese name under the name this gives.
+TEST_F(ReadRegularFileTest, NarrowFileNamesOpenFilesInFoldersOfAnyName) {
+    const std::filesystem::path folder = folder_ / PathFromUtf8("用户 ä");
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "ca.pem";
+    std::ofstream(file, std::ios::binary) << "pem";
+    const std::string name = NarrowFileName(file);
+    ASSERT_FALSE(name.empty());
+    std::FILE* opened = std::fopen(name.c_str(), "rb");
+    ASSERT_NE(opened, nullptr) << name;
+    char bytes[4] = {};
+    EXPECT_EQ(std::fread(bytes, 1, 3, opened), 3u);
+    std::fclose(opened);
+    EXPECT_STREQ(bytes, "pem");
 }
 
 }  // namespace
