@@ -11,6 +11,22 @@ set(CMAKE_CXX_COMPILER ${mingw_prefix}-g++-posix)
 set(CMAKE_RC_COMPILER ${mingw_prefix}-windres)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${mingw_prefix})
+
+# The Windows libraries that scripts/mingw-deps.sh builds (Qt, the MariaDB
+# client, FreeType) live in a prefix outside the clone, which the script
+# prints; it comes in as KELVANE_MINGW_PREFIX (a cache variable, or the
+# environment's on the first run). Debian's moc, rcc and uic serve as Qt's
+# host tools.
+if(NOT KELVANE_MINGW_PREFIX AND DEFINED ENV{KELVANE_MINGW_PREFIX})
+  set(KELVANE_MINGW_PREFIX "$ENV{KELVANE_MINGW_PREFIX}" CACHE PATH
+      "Prefix of the Windows libraries built by scripts/mingw-deps.sh")
+endif()
+if(KELVANE_MINGW_PREFIX)
+  list(PREPEND CMAKE_FIND_ROOT_PATH ${KELVANE_MINGW_PREFIX})
+  set(QT_HOST_PATH /usr CACHE PATH "Qt's host tools")
+  set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake CACHE PATH "Qt's host tools' packages")
+endif()
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES KELVANE_MINGW_PREFIX)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

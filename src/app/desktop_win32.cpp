@@ -10,6 +10,7 @@ namespace kelvane::app {
 namespace {
 
 constexpr std::uint32_t kMagenta = 0xFF00FF;
+constexpr double kKeepLayered = 0.999;
 
 platform::WindowHandle HandleOf(QWidget* window) {
     return static_cast<platform::WindowHandle>(window->winId());
@@ -23,6 +24,10 @@ platform::OverlayShell* Win32Shell() {
 }
 
 ColourKeyShape* MakeSeeThrough(QWidget* window) {
+    // Qt takes the layered style off a frameless window at each repaint
+    // unless the window has an opacity below one; at 0.999 it keeps the
+    // style, and the colour key set afterwards replaces Qt's alpha.
+    window->setWindowOpacity(kKeepLayered);
     if (platform::OverlayShell* shell = Win32Shell())
         shell->MakeOverlay(HandleOf(window), kMagenta);
     return nullptr;

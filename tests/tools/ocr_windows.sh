@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # kelvane-ocr.exe under Wine, as a user runs it.
 #
-#   tests/tools/ocr_windows.sh WINE_RUNNER KELVANE_OCR_EXE
+#   tests/tools/ocr_windows.sh WINE_RUNNER KELVANE_OCR_EXE WITH_FREETYPE
 #
 # 1. Every case of tests/data/held_pictures.txt, which the Linux tool tests
 #    run too: the same bytes on standard output once CR LF is LF, exit 0.
@@ -11,11 +11,15 @@
 # 3. learn and check through a plan in a folder of wide names, the
 #    pictures named relative to it: every name of the shop strip learned,
 #    then read back exactly, into an enciphered dictionary.
-# 4. mkdict, not in a build without FreeType: one error line, exit 2.
+# 4. mkdict: in a build with FreeType (WITH_FREETYPE 1), a dictionary made
+#    from a real font reads a picture drawn in it, and a file that is no font
+#    is one error line with exit 2; without FreeType, one error line saying
+#    so, exit 2.
 set -uo pipefail
 
 runner=$1
 ocr=$2
+with_freetype=${3:-0}
 data=$(cd "$(dirname "$0")/../data" && pwd)
 # Wine reads the command line in the locale's character set.
 export LC_ALL=C.UTF-8
@@ -81,10 +85,22 @@ run check --dict "$folder/学到的.txt" --plan "$folder/样本.txt"
   fail "check: exit $code, printed '$out'; $err"
 unset KELVANE_DICTIONARY_PASSWORD
 
-run mkdict --font "$data/sample_16px.txt" --pixel-size 16 --chars 'a' -o "$work/d.txt"
-lines=$(printf '%s\n' "$err" | grep -c .)
-if [ "$code" -ne 2 ] || [ "$lines" -ne 1 ] || [[ $err != *"mkdict is not in this build"* ]]; then
-  fail "mkdict: exit $code, error '$err'"
+if [ "$with_freetype" = 1 ]; then
+  font=/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc
+  run mkdict --font "$font" --pixel-size 16 --chars '赤焰青岚' -o "$work/font.txt"
+  [ "$code" -eq 0 ] || fail "mkdict with a real font: exit $code, error '$err'"
+  [ "$(grep -c . "$work/font.txt" 2>/dev/null)" -eq 4 ] || fail "mkdict made no four-glyph dictionary"
+  run mkdict --font "$data/sample_16px.txt" --pixel-size 16 --chars 'a' -o "$work/d.txt"
+  lines=$(printf '%s\n' "$err" | grep -c .)
+  if [ "$code" -ne 2 ] || [ "$lines" -ne 1 ]; then
+    fail "mkdict with no font: exit $code, error '$err'"
+  fi
+else
+  run mkdict --font "$data/sample_16px.txt" --pixel-size 16 --chars 'a' -o "$work/d.txt"
+  lines=$(printf '%s\n' "$err" | grep -c .)
+  if [ "$code" -ne 2 ] || [ "$lines" -ne 1 ] || [[ $err != *"mkdict is not in this build"* ]]; then
+    fail "mkdict: exit $code, error '$err'"
+  fi
 fi
 [ -e "$work/d.txt" ] && fail "mkdict wrote a file"
 
