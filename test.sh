@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with AddressSanitizer and
 # UBSan, and runs every test through CTest; then cross-builds the Windows
-# programs and tests with mingw-w64 and runs those under Wine. The tests start
+# programs and tests with mingw-w64 and runs those under Wine, the overlay
+# itself and its zip package included. The tests start
 # and stop the servers they need (Xvfb, MariaDB) themselves as CTest fixtures.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -26,10 +27,16 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build/test --output-on-failure --parallel "$jobs" --timeout 600
 
-# The Windows build (preset windows-cross): its tests run under Wine in the
-# prefix var/wine, made on first use; the window tests of the Win32 backend
-# bring their own Xvfb as a fixture, as the Linux window tests do.
-# Wine's background processes of the prefix end with the tests.
+# The Windows build (preset windows-cross): kelvane.exe, kelvane-ocr.exe,
+# kelvane-glyphs.exe and the tests. The Windows libraries (static Qt, the
+# MariaDB client, FreeType) are built once by scripts/mingw-deps.sh into a
+# cache outside the clone (about 40 minutes on two cores the first time;
+# nothing afterwards). The tests run under Wine in the prefix var/wine,
+# made on first use; the window tests bring their own Xvfb and the
+# whole-program check its own store, as the Linux tests do. Wine's
+# background processes of the prefix end with the tests.
+KELVANE_MINGW_PREFIX=$(scripts/mingw-deps.sh)
+export KELVANE_MINGW_PREFIX
 trap 'scripts/wine-run.sh --stop' EXIT
 cmake --preset windows-cross >/dev/null
 cmake --build --preset windows-cross --parallel "$jobs"

@@ -7,7 +7,9 @@
 #   scripts/install-deps.sh test   that and what ./test.sh and bench/run.sh
 #                                  add: test and benchmark libraries, clang for
 #                                  the fuzzers, Tesseract for comparison, and
-#                                  the Windows cross build with Wine
+#                                  the Windows cross build with Wine and what
+#                                  scripts/mingw-deps.sh builds its libraries
+#                                  with
 #
 # With no argument, both; with --list after the set, its packages are
 # printed one a line and nothing is installed. Idempotent: packages already present are left alone,
@@ -53,6 +55,11 @@ if [ "$set_name" = test ]; then
     # sources to build for it, and Wine to run its programs and tests
     g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest
     wine64 wine fonts-wine
+    # the Windows package (scripts/package.sh) and its check
+    zip unzip
+    # the Windows build's Qt, MariaDB client and FreeType, which
+    # scripts/mingw-deps.sh builds from Debian's source packages
+    gcc-mingw-w64-x86-64-posix dpkg-dev xz-utils debian-archive-keyring
   )
 fi
 

@@ -31,17 +31,10 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+launch=("$work/run/kelvane")
+# shellcheck source=../support/whole_program.sh
+. "$root/tests/support/whole_program.sh"
 
-failures=0
-check() {  # check NAME EXPECTED ACTUAL
-  if [ "$2" = "$3" ]; then
-    echo "ok: $1"
-  else
-    echo "FAILED: $1: expected '$2', got '$3'"
-    failures=$((failures + 1))
-  fi
-}
-sql() { mariadb --defaults-file="$store/admin.cnf" --default-character-set=utf8mb4 -N -B lindor -e "$1"; }
 
 run=$work/run
 mkdir -p "$run"
@@ -92,7 +85,7 @@ export FONTCONFIG_FILE=$work/fonts.conf
 read_online_label() {  # read_online_label EXPECTED [SECONDS]
   local reading=""
   for _ in $(seq $((${2:-10} * 2))); do
-    xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$work/screen.png"
+    screenshot "$work/screen.png"
     reading=$("$ocr" recognize --dict "$work/label.txt" --colour '#128' \
       --rect 497,0,607,24 "$work/screen.png" 2>&1 | head -n 1 || true)
     [ "$reading" = "$1" ] && break
@@ -105,51 +98,6 @@ read_online_label() {  # read_online_label EXPECTED [SECONDS]
   printf '%s' "$reading"
 }
 kept=${TMPDIR:-/tmp}/kelvane-whole-program
-
-# The first adapter in the system's order (by interface index) that is not
-# loopback and has a six-byte address, as the program names machines.
-expected_mac=""
-for dev in $(for d in /sys/class/net/*; do echo "$(cat "$d/ifindex") $(basename "$d")"; done | sort -n | cut -d' ' -f2); do
-  flags=$(cat "/sys/class/net/$dev/flags")
-  [ $((flags & 0x8)) -ne 0 ] && continue
-  address=$(cat "/sys/class/net/$dev/address" 2>/dev/null || true)
-  [ ${#address} -eq 17 ] || continue
-  expected_mac=$(printf '%s' "$address" | tr 'a-f:' 'A-F-')
-  break
-done
-
-# Starts the program; answers message boxes with OK; returns when its
-# overlay shows (0) or when it has ended (1). BOXES counts the boxes.
-boxes=0
-start() {
-  "$run/kelvane" >"$work/log" 2>&1 &
-  pid=$!
-  boxes=0
-  for _ in $(seq 150); do
-    if ! kill -0 "$pid" 2>/dev/null; then return 1; fi
-    if box=$(xdotool search --onlyvisible --name '^信息：$' 2>/dev/null | head -n 1) && [ -n "$box" ]; then
-      boxes=$((boxes + 1))
-      xdotool windowactivate --sync "$box" key Return 2>/dev/null || xdotool key Return
-      sleep 0.3
-    fi
-    if xdotool search --onlyvisible --name '^Kelvane$' >/dev/null 2>&1; then return 0; fi
-    sleep 0.2
-  done
-  echo "FAILED: the program neither showed its overlay nor ended within 30 s"
-  exit 1
-}
-wait_end() {  # sets CODE once the program has ended (10 s at most)
-  code="still running"
-  for _ in $(seq 100); do
-    if ! kill -0 "$pid" 2>/dev/null; then
-      code=0
-      wait "$pid" || code=$?
-      pid=""
-      return
-    fi
-    sleep 0.1
-  done
-}
 
 # A first start: the machine is registered and counted online. The store
 # shares one line-up.
