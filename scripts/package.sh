@@ -33,7 +33,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 folder=$work/$name
 mkdir -p "$folder"
-for program in "${programs[@]}"; do cp "$build/$program" "$folder/"; done
+# Without their symbol tables, the programs are half the size.
+for program in "${programs[@]}"; do
+  x86_64-w64-mingw32-strip -o "$folder/$(basename "$program")" "$build/$program"
+done
 cp -r "$root/sample/hero" "$root/sample/equipment" "$root/sample/lib" "$folder/"
 # Windows line ends for what a player opens in Notepad.
 for text in kelvane.ini README.txt; do
