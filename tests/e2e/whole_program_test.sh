@@ -22,12 +22,8 @@ DISPLAY=$(sed -n 's/^display=//p' "$state")
 export DISPLAY
 
 work=$(mktemp -d)
-pid=""
-shop_pid=""
 cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-  [ -n "$shop_pid" ] && kill "$shop_pid" 2>/dev/null || true
-  exec 3>&- 2>/dev/null || true
+  stop_programs
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -46,10 +42,7 @@ cp "$dictionary" "$run/pzzk.txt"
 install -m 600 "$store/client.ini" "$run/kelvane.ini"
 
 # The practice shop, drawn as a game draws, below the overlay all along.
-mkfifo "$work/shop.in"
-"$shop" --roster "$root/sample/roster.txt" --seed 7 <"$work/shop.in" >"$work/shop.out" 2>"$work/shop.err" &
-shop_pid=$!
-exec 3>"$work/shop.in"
+start_shop
 printf 'shop - - - - -\nlevel 1\n' >&3
 
 # The overlay's labels are drawn in the desktop's sans-serif font. For the

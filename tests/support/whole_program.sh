@@ -3,7 +3,7 @@
 # as a user does and waiting for its end, screenshots. The caller sets
 # $store (the store's folder), $work (a scratch folder) and $launch (the
 # command that starts the program, an array), and reads $pid, $boxes and
-# $code.
+# $code. Its cleanup calls stop_programs.
 
 failures=0
 check() {  # check NAME EXPECTED ACTUAL
@@ -64,4 +64,23 @@ wait_end() {  # sets CODE once the program has ended (10 s at most)
 
 screenshot() {  # screenshot FILE.png: the whole virtual display
   xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$1"
+}
+
+# The program and the practice shop, wherever a check ends.
+pid=""
+shop_pid=""
+stop_programs() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  [ -n "$shop_pid" ] && kill "$shop_pid" 2>/dev/null || true
+  exec 3>&- 2>/dev/null || true
+}
+
+# The practice shop ($shop) with a fixed seed, drawn as a game draws; it
+# takes its commands on descriptor 3 and prints to $work/shop.out.
+start_shop() {
+  mkfifo "$work/shop.in"
+  "$shop" --roster "$root/sample/roster.txt" --seed 7 <"$work/shop.in" >"$work/shop.out" \
+    2>"$work/shop.err" &
+  shop_pid=$!
+  exec 3>"$work/shop.in"
 }

@@ -19,9 +19,8 @@ export LC_ALL=C.UTF-8
 work=$(mktemp -d)
 prefix=${KELVANE_WINEPREFIX:-$root/var/wine}
 unpacked=$prefix/drive_c/游戏工具
-pid=""
 cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  stop_programs
   rm -rf "$work" "$unpacked"
 }
 trap cleanup EXIT

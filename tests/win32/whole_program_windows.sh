@@ -38,12 +38,8 @@ export DISPLAY KELVANE_XVFB_STATE=$state
 export LC_ALL=C.UTF-8
 
 work=$(mktemp -d)
-pid=""
-shop_pid=""
 cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-  [ -n "$shop_pid" ] && kill "$shop_pid" 2>/dev/null || true
-  exec 3>&- 2>/dev/null || true
+  stop_programs
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -86,11 +82,7 @@ kept=${TMPDIR:-/tmp}/kelvane-whole-program-windows
 keep() { mkdir -p "$kept" && cp "$work/now.png" "$kept/$1.png" && echo "screenshot kept: $kept/$1.png"; }
 
 if [ "$with_shop" = yes ]; then
-  mkfifo "$work/shop.in"
-  "$shop" --roster "$root/sample/roster.txt" --seed 7 <"$work/shop.in" >"$work/shop.out" \
-    2>"$work/shop.err" &
-  shop_pid=$!
-  exec 3>"$work/shop.in"
+  start_shop
   printf 'shop 赤焰 青岚 - 墨鸦 石卫\nlevel 1\nitem\necho ready\n' >&3
   for _ in $(seq 100); do grep -qx ready "$work/shop.out" && break; sleep 0.1; done
   sleep 0.5
