@@ -6,3 +6,4 @@
 set -euo pipefail
 build=${1:?build folder}
 "$build/bench/learning/learning_bench"
+"$build/bench/learning/subpixel_bench"

@@ -176,7 +176,26 @@ void Install(DictionarySlot& slot, std::shared_ptr<const GlyphList> entries, std
     // `old` is freed here unless a reader still holds it.
 }
 
+void FindInk(GlyphEntry& entry) {
+    int left = entry.bitmapWidth;
+    int right = -1;
+    int top = entry.bitmapHeight;
+    int bottom = -1;
+    for (int r = 0; r < entry.bitmapHeight; ++r) {
+        for (int c = 0; c < entry.bitmapWidth; ++c) {
+            if (entry.bitmap[static_cast<std::size_t>(r) * entry.bitmapWidth + c] == 0) continue;
+            left = std::min(left, c);
+            right = std::max(right, c);
+            top = std::min(top, r);
+            bottom = std::max(bottom, r);
+        }
+    }
+    entry.inkBox = right < 0 ? std::array<int, 4>{}
+                             : std::array<int, 4>{left, top, right - left + 1, bottom - top + 1};
+}
+
 void PackMarginRows(GlyphEntry& entry) {
+    FindInk(entry);
     const int width = entry.bitmapWidth;
     entry.horizontalRuns = 0;
     for (int r = 0; r < entry.bitmapHeight; ++r) {
@@ -206,6 +225,26 @@ void PackMarginRows(GlyphEntry& entry) {
                 static_cast<std::uint16_t>(entry.hullColumns[c] + (hull >> (c + 1) & 1));
         }
     }
+    const std::size_t paddedRows =
+        (static_cast<std::size_t>(entry.bitmapHeight) + kColumnPadding - 1) / kColumnPadding *
+        kColumnPadding;
+    entry.rowLow.assign(paddedRows, 0);
+    entry.rowHigh.assign(paddedRows, 0xFFFF);
+    for (int r = 0; r < entry.bitmapHeight; ++r) {
+        const std::uint8_t* row = entry.bitmap.data() + static_cast<std::size_t>(r) * width;
+        int cells = 0;
+        int runs = 0;
+        for (int c = 0; c < width; ++c) {
+            cells += row[c];
+            runs += row[c] != 0 && (c == 0 || row[c - 1] == 0);
+        }
+        entry.rowLow[r] = static_cast<std::uint16_t>(std::max(cells - 2 * runs, 0));
+        entry.rowHigh[r] = static_cast<std::uint16_t>(std::min(cells + 2 * runs, 0xFFFF));
+    }
+    const std::size_t padded =
+        (static_cast<std::size_t>(width) + kColumnPadding - 1) / kColumnPadding * kColumnPadding;
+    entry.coreColumns.resize(padded, 0);
+    entry.hullColumns.resize(padded, 0xFFFF);
 }
 
 }  // namespace

@@ -63,9 +63,17 @@ struct GlyphEntry {
     std::vector<std::uint64_t> coreRows;
     std::vector<std::uint64_t> hullRows;
     // Core and hull cells of each column: with a window's cells per column
-    // they bound the tolerant mismatches from below.
+    // they bound the tolerant mismatches from below. Padded with columns of
+    // no core and an unbounded hull to a multiple of kColumnPadding.
     std::vector<std::uint16_t> coreColumns;
     std::vector<std::uint16_t> hullColumns;
+    // The tight box of the set cells in the bitmap: left, top, width,
+    // height (all 0 for an empty bitmap).
+    std::array<int, 4> inkBox{};
+    // For each row, the fewest and most set cells a shape of it may hold
+    // (its cells less, and plus, two a run), padded like the columns.
+    std::vector<std::uint16_t> rowLow;
+    std::vector<std::uint16_t> rowHigh;
 };
 
 // Fills `rowBits`, `rowOrder`, the strips, the runs and the tolerant
@@ -80,6 +88,8 @@ void PackRows(GlyphEntry& entry);
 inline constexpr std::string_view kSubPixelMark = "#kelvane$sub-pixel";
 // Bitmaps up to this wide keep their rows with margins in one word.
 inline constexpr int kSubPixelMaxWidth = 62;
+// Column bounds are read this many columns at a time.
+inline constexpr int kColumnPadding = 8;
 
 // Whether `text` holds the kSubPixelMark line.
 bool HasSubPixelMark(std::string_view text);

@@ -57,11 +57,12 @@ struct Fit {
     int y = 0;
     int mismatches = 0;       // tolerant ones for sub-pixel entries
     int plainMismatches = 0;  // cell by cell
-    int cells = 1;            // bitmapWidth x bitmapHeight
+    int cells = 1;            // set cells of the entry, at least 1
 };
 
-// Whether `a` fits better than `b`: fewer mismatches per cell, tolerant
-// ones first, then cell by cell.
+// Whether `a` fits better than `b`: fewer mismatches per set cell of the
+// entry (cells padded with empty rows and columns are no better for it),
+// tolerant ones first, then cell by cell.
 bool FitsBetter(const Fit& a, const Fit& b) {
     const long long left = static_cast<long long>(a.mismatches) * b.cells;
     const long long right = static_cast<long long>(b.mismatches) * a.cells;
@@ -201,12 +202,15 @@ class Scanner {
           exact_(exact),
           groups_(FindGroups(entries)),
           tables_(groups_.size()),
+          envelopes_(groups_.size()),
+          envelopeMade_(groups_.size(), false),
           claim_(static_cast<std::size_t>(w) * h),
           claimedFrom_(h, w),
           claimedTo_(h, -1),
           rowPrefix_(h + 1) {
         rowWords_ = static_cast<std::size_t>(w) / 64 + 2;
         maskBits_.assign(rowWords_ * h, 0);
+        claimBits_.assign(rowWords_ * h, 0);
         // Cells of the rectangle from (0, 0) to (x, y) exclusive, kept modulo
         // 2^16: every count taken from it is of a window of at most 32767
         // cells, so differences of its values are exact.
@@ -226,7 +230,10 @@ class Scanner {
     }
 
     void Run() {
+        tolerant_ = !exact_ && std::any_of(entries_.begin(), entries_.end(),
+                                           [](const GlyphEntry& e) { return e.subPixel; });
         for (std::size_t g = 0; g < groups_.size(); ++g) ScanGroup(static_cast<int>(g));
+        if (tolerant_) PlacePasses();
     }
 
     std::vector<Placement>& placements() { return placements_; }
@@ -240,8 +247,9 @@ class Scanner {
             t.mismatchAllowance = Nearest((1.0 - s) * e.bitmapWidth * e.bitmapHeight * 0.5);
             int spread = Nearest((1.0 - s) * e.pixelCount * 0.5);
             // Each run of a row may gain or lose a cell at its ends between
-            // the shapes of one character.
-            if (e.subPixel) spread += e.horizontalRuns / 2;
+            // the shapes of one character: a stroke two cells wide at one
+            // phase is one cell wide at another.
+            if (e.subPixel) spread += e.horizontalRuns;
             t.countLow = std::max(e.pixelCount - spread, 1);
             t.countHigh = std::min(e.pixelCount + spread, e.outerWidth * e.outerHeight);
         }
@@ -365,31 +373,37 @@ class Scanner {
                 x = v == 0 ? std::max(x + 1, NextFilledColumn(x + W) - W + 1) : x + 1;
                 continue;
             }
-            LoadWindowColumns(x, W);
             const bool claimFree = !MayBeClaimed(x, W, y, group.height);
             // The window's rows are read when a candidate first needs them.
             windowUsable_ = claimFree && W <= 64;
             marginUsable_ = claimFree && W + 2 <= 64;
             windowLoaded_ = false;
             marginLoaded_ = false;
+            columnsLoaded_ = false;
+            countsLoaded_ = false;
+            rowCountsLoaded_ = false;
             windowX_ = x;
             windowY_ = y;
+            windowWidth_ = W;
             windowRows_ = group.height;
+            if (tolerant_ && claimFree && OutsideEnvelope(g)) {
+                ++x;
+                continue;
+            }
             Fit fit;
             const PositionResult result = exact_ ? MatchExact(first, last, x, y, claimFree)
                                                  : MatchFuzzy(first, last, x, y, claimFree, fit);
-            if (result.chosen >= 0 && entries_[result.chosen].subPixel) {
-                // A tolerant pass may stand a column early, or on a cell of
-                // another size that fits the place better.
-                const Fit best = Settle(g, fit);
-                Place(best.entry, best.x, best.y);
-                if (result.claimed) {
-                    x = std::max(x + 1, result.cell.column + result.cell.value);
-                } else if (best.x == x && best.y == y && best.entry == result.chosen) {
-                    x += W;
-                } else {
+            if (tolerant_) {
+                // Passes are placed once every size has been tried; a pass
+                // may stand a column early.
+                if (result.chosen < 0) {
                     ++x;
+                    continue;
                 }
+                if (!entries_[result.chosen].subPixel) fit = PlainFit(result.chosen, x, y);
+                const Fit settled = Settle(g, fit);
+                passes_.push_back(settled);
+                x = settled.x + W;
                 continue;
             }
             if (result.chosen >= 0) Place(result.chosen, x, y);
@@ -404,21 +418,30 @@ class Scanner {
     }
 
     // Whether any cell of columns [left, left + width) in rows [y, y + rows)
-    // may be claimed; false lets a comparison skip the claim checks.
+    // is claimed; false lets a comparison skip the claim checks.
     bool MayBeClaimed(int left, int width, int y, int rows) const {
         if (y > lastClaimedRow_ || y + rows <= firstClaimedRow_) return false;
         for (int r = y; r < y + rows; ++r) {
-            if (claimedFrom_[r] < left + width && claimedTo_[r] >= left) return true;
+            if (claimedFrom_[r] >= left + width || claimedTo_[r] < left) continue;
+            for (int from = left; from < left + width; from += 64) {
+                const int count = std::min(64, left + width - from);
+                const std::uint64_t keep =
+                    count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+                if ((Bits(claimBits_, from, r) & keep) != 0) return true;
+            }
         }
         return false;
     }
 
-    // 64 mask cells of row y from column x on, column x in bit 0.
-    std::uint64_t MaskBits(int x, int y) const {
-        const std::uint64_t* row = maskBits_.data() + rowWords_ * y + x / 64;
+    // 64 cells of row y of a bit plane from column x on, column x in bit 0.
+    std::uint64_t Bits(const std::vector<std::uint64_t>& plane, int x, int y) const {
+        const std::uint64_t* row = plane.data() + rowWords_ * y + x / 64;
         const int shift = x % 64;
         return shift == 0 ? row[0] : (row[0] >> shift) | (row[1] << (64 - shift));
     }
+
+    // 64 mask cells of row y from column x on, column x in bit 0.
+    std::uint64_t MaskBits(int x, int y) const { return Bits(maskBits_, x, y); }
 
     // 64 mask cells of row y from column x - 1 on, column x - 1 in bit 0
     // (empty left of the picture).
@@ -428,13 +451,18 @@ class Scanner {
 
     // The band's foreground cells in columns [x, x + c) for c = 0..W, for the
     // candidates compared at column x.
-    void LoadWindowColumns(int x, int W) {
+    const std::uint16_t* WindowColumns() const {
+        if (columnsLoaded_) return windowColumns_.data();
+        const int x = windowX_;
+        const int W = windowWidth_;
         windowColumns_.resize(static_cast<std::size_t>(W) + 1);
         const int base = bandBottom_[x] - bandTop_[x];
         for (int c = 0; c <= W; ++c) {
             windowColumns_[c] =
                 static_cast<std::uint16_t>(bandBottom_[x + c] - bandTop_[x + c] - base);
         }
+        columnsLoaded_ = true;
+        return windowColumns_.data();
     }
 
     // Whether more than `limit` cells differ between entry i and the band's
@@ -442,7 +470,7 @@ class Scanner {
     // when the bitmap spans the band.
     bool StripBoundAbove(int i, int limit) const {
         const GlyphEntry& e = entries_[i];
-        const std::uint16_t* columns = windowColumns_.data() + e.leftPad;
+        const std::uint16_t* columns = WindowColumns() + e.leftPad;
         int bound = 0;
         for (int k = 0; k < 4; ++k) {
             const int under = columns[e.stripEdge[k + 1]] - columns[e.stripEdge[k]];
@@ -451,20 +479,163 @@ class Scanner {
         return bound > limit;
     }
 
-    // The same for the tolerant comparison, column by column: a column
-    // whose window holds fewer cells than the entry's core there misses
-    // core cells, and one that holds more than its hull has cells far from
-    // any of the entry's.
-    bool TolerantBoundAbove(int i, int limit) const {
-        const GlyphEntry& e = entries_[i];
-        const std::uint16_t* columns = windowColumns_.data() + e.leftPad;
+    // Lower bounds on the tolerant mismatches of entry e with its bitmap at
+    // (left, y), each over all the bitmap's cells; true when one exceeds
+    // `limit`. By rows: moving the ends of a row's runs by a column changes
+    // its count by at most two a run, so a mask row that holds more or fewer
+    // cells than that has mismatches. By columns: a column whose mask holds
+    // fewer cells than the entry's core there misses core cells, and one
+    // that holds more than its hull has cells far from any of the entry's.
+    bool TolerantBoundAbove(const GlyphEntry& e, int left, int y, int limit,
+                            bool scanWindow) const {
+        if (e.bitmapHeight == 0) return false;
+        const bool wholeWindow = scanWindow && e.bitmapHeight == windowRows_;
+        if (wholeWindow && e.leftPad == 0 && e.bitmapWidth == windowWidth_) {
+            if (RangeBound(e.rowLow.data(), e.rowHigh.data(), RowCounts(), e.bitmapHeight) >
+                limit) {
+                return true;
+            }
+        } else if (e.bitmapHeight <= kMaxBoundRows) {
+            std::uint16_t rows[kMaxBoundRows + kColumnPadding] = {};
+            const std::uint64_t keep = (std::uint64_t{1} << e.bitmapWidth) - 1;
+            for (int r = 0; r < e.bitmapHeight; ++r) {
+                rows[r] = static_cast<std::uint16_t>(CountBits(MaskBits(left, y + r) & keep));
+            }
+            if (RangeBound(e.rowLow.data(), e.rowHigh.data(), rows, e.bitmapHeight) > limit) {
+                return true;
+            }
+        }
+        if (wholeWindow) {
+            return RangeBound(e.coreColumns.data(), e.hullColumns.data(),
+                              ColumnCounts() + e.leftPad, e.bitmapWidth) > limit;
+        }
+        const std::size_t stride = static_cast<std::size_t>(w_) + 1;
+        const std::uint16_t* top = integral_.get() + stride * y + left;
+        const std::uint16_t* bottom = integral_.get() + stride * (y + e.bitmapHeight) + left;
         int bound = 0;
+        int before = static_cast<std::uint16_t>(bottom[0] - top[0]);
         for (int c = 0; c < e.bitmapWidth; ++c) {
-            const int under = columns[c + 1] - columns[c];
+            const int upTo = static_cast<std::uint16_t>(bottom[c + 1] - top[c + 1]);
+            const int under = static_cast<std::uint16_t>(upTo - before);
+            before = upTo;
             bound += std::max({0, e.coreColumns[c] - under, under - e.hullColumns[c]});
             if (bound > limit) return true;
         }
         return false;
+    }
+
+    // What every entry of a group allows, row by row and column by column,
+    // when all of them are sub-pixel entries whose bitmap fills the window:
+    // a window outside it by more than the largest allowance has no
+    // candidate, and no entry need be looked at.
+    struct Envelope {
+        bool usable = false;
+        int allowance = 0;
+        std::vector<std::uint16_t> rowLow;
+        std::vector<std::uint16_t> rowHigh;
+        std::vector<std::uint16_t> coreColumns;
+        std::vector<std::uint16_t> hullColumns;
+    };
+
+    const Envelope& EnvelopeOf(int g) {
+        Envelope& envelope = envelopes_[g];
+        if (envelopeMade_[g]) return envelope;
+        envelopeMade_[g] = true;
+        const GlyphGroup& group = groups_[g];
+        for (int i = group.first; i < group.last; ++i) {
+            const GlyphEntry& e = entries_[i];
+            if (!e.subPixel || e.leftPad != 0 || e.bitmapWidth != group.width ||
+                e.bitmapHeight != group.height || e.marginRows.empty()) {
+                return envelope;
+            }
+        }
+        const GlyphEntry& first = entries_[group.first];
+        envelope.rowLow = first.rowLow;
+        envelope.rowHigh = first.rowHigh;
+        envelope.coreColumns = first.coreColumns;
+        envelope.hullColumns = first.hullColumns;
+        for (int i = group.first; i < group.last; ++i) {
+            const GlyphEntry& e = entries_[i];
+            envelope.allowance = std::max(envelope.allowance, tolerances_[i].mismatchAllowance);
+            for (std::size_t r = 0; r < e.rowLow.size(); ++r) {
+                envelope.rowLow[r] = std::min(envelope.rowLow[r], e.rowLow[r]);
+                envelope.rowHigh[r] = std::max(envelope.rowHigh[r], e.rowHigh[r]);
+            }
+            for (std::size_t c = 0; c < e.coreColumns.size(); ++c) {
+                envelope.coreColumns[c] = std::min(envelope.coreColumns[c], e.coreColumns[c]);
+                envelope.hullColumns[c] = std::max(envelope.hullColumns[c], e.hullColumns[c]);
+            }
+        }
+        envelope.usable = true;
+        return envelope;
+    }
+
+    bool OutsideEnvelope(int g) {
+        const Envelope& envelope = EnvelopeOf(g);
+        if (!envelope.usable) return false;
+        return RangeBound(envelope.rowLow.data(), envelope.rowHigh.data(), RowCounts(),
+                          windowRows_) > envelope.allowance ||
+               RangeBound(envelope.coreColumns.data(), envelope.hullColumns.data(), ColumnCounts(),
+                          windowWidth_) > envelope.allowance;
+    }
+
+    // The sum over i < n of how far counts[i] lies outside [low[i],
+    // high[i]]; all three arrays are readable in whole blocks of
+    // kColumnPadding, and the padding of low and high lets any count pass.
+    static int RangeBound(const std::uint16_t* low, const std::uint16_t* high,
+                          const std::uint16_t* counts, int n) {
+        int bound = 0;
+        int i = 0;
+#if defined(__SSE2__)
+        __m128i sum = _mm_setzero_si128();
+        for (; i < n; i += 8) {
+            const __m128i cells = _mm_loadu_si128(reinterpret_cast<const __m128i*>(counts + i));
+            const __m128i below = _mm_loadu_si128(reinterpret_cast<const __m128i*>(low + i));
+            const __m128i above = _mm_loadu_si128(reinterpret_cast<const __m128i*>(high + i));
+            sum = _mm_add_epi16(
+                sum, _mm_add_epi16(_mm_subs_epu16(below, cells), _mm_subs_epu16(cells, above)));
+        }
+        sum = _mm_madd_epi16(sum, _mm_set1_epi16(1));
+        sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0x4E));
+        sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0xB1));
+        bound = _mm_cvtsi128_si32(sum);
+#else
+        for (; i < n; ++i) bound += std::max({0, low[i] - counts[i], counts[i] - high[i]});
+#endif
+        return bound;
+    }
+
+    // The mask's cells per row of the window at the position being
+    // compared, padded with empty rows; read once.
+    const std::uint16_t* RowCounts() const {
+        if (!rowCountsLoaded_) {
+            const int padded = (windowRows_ + kColumnPadding - 1) / kColumnPadding * kColumnPadding;
+            rowCounts_.assign(static_cast<std::size_t>(padded), 0);
+            const std::uint64_t keep =
+                windowWidth_ >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << windowWidth_) - 1;
+            for (int r = 0; r < windowRows_; ++r) {
+                rowCounts_[r] =
+                    static_cast<std::uint16_t>(CountBits(MaskBits(windowX_, windowY_ + r) & keep));
+            }
+            rowCountsLoaded_ = true;
+        }
+        return rowCounts_.data();
+    }
+
+    // The band's cells per column of the window at the position being
+    // compared, and kColumnPadding more; read once.
+    const std::uint16_t* ColumnCounts() const {
+        if (!countsLoaded_) {
+            const int columns = windowWidth_ + kColumnPadding;
+            columnCounts_.resize(static_cast<std::size_t>(columns));
+            for (int c = 0; c < columns; ++c) {
+                const int x = std::min(windowX_ + c, w_ - 1);
+                columnCounts_[c] = static_cast<std::uint16_t>(bandBottom_[x + 1] - bandTop_[x + 1] -
+                                                              bandBottom_[x] + bandTop_[x]);
+            }
+            countsLoaded_ = true;
+        }
+        return columnCounts_.data();
     }
 
     // The rows of the window at the position being compared, at most 64
@@ -628,19 +799,26 @@ class Scanner {
     }
 
     // Tolerant mismatches of sub-pixel entry i at (x, y), or more than
-    // `limit` once they exceed it; sets `claimed` when a row of its bitmap
-    // runs into a placed glyph. `loaded` says the window at (x, y) is the
-    // one loaded for the scan and free of claims.
-    int CountTolerant(int i, int x, int y, int limit, bool loaded, bool& claimed,
-                      ClaimedCell& cell) const {
+    // `limit` once they exceed it; sets `claimed` when its bitmap would
+    // cover a placed glyph. `claimFree` says no cell of the window is
+    // claimed, `scanWindow` that (x, y) is the scan's loaded window.
+    int CountTolerant(int i, int x, int y, int limit, bool claimFree, bool scanWindow,
+                      bool& claimed, ClaimedCell& cell) const {
         const GlyphEntry& e = entries_[i];
         if (e.marginRows.empty() && e.bitmapHeight > 0) {
             // Wider than a word: cell by cell, as plain entries are.
-            return CountMismatches(i, x, y, loaded, claimed, cell);
+            return CountMismatches(i, x, y, claimFree && scanWindow, claimed, cell);
         }
+        const int left = x + e.leftPad;
+        // A bitmap that would cover a placed glyph can never be placed: the
+        // position ends at the first such cell.
+        if (!claimFree && FirstClaimed(left, e.bitmapWidth, y, e.bitmapHeight, cell)) {
+            claimed = true;
+            return 0;
+        }
+        if (TolerantBoundAbove(e, left, y, limit, scanWindow)) return limit + 1;
         int mismatches = 0;
-        if (loaded && marginUsable_) {
-            if (e.bitmapHeight == e.outerHeight && TolerantBoundAbove(i, limit)) return limit + 1;
+        if (claimFree && scanWindow && marginUsable_) {
             const std::uint64_t* rows = MarginWindow();
             for (const std::uint16_t r : e.rowOrder) {
                 mismatches += TolerantRowMismatches(e, r, rows[r] >> e.leftPad);
@@ -648,22 +826,32 @@ class Scanner {
             }
             return mismatches;
         }
-        const int left = x + e.leftPad;
-        for (int r = 0; r < e.bitmapHeight; ++r) {
-            if (!loaded) {
-                const std::uint8_t* claims = ClaimAt(left, y + r);
-                for (int c = 0; c < e.bitmapWidth; ++c) {
-                    if (claims[c] != 0) {
-                        claimed = true;
-                        cell = {left + c, claims[c]};
-                        return mismatches;
-                    }
-                }
-            }
+        for (const std::uint16_t r : e.rowOrder) {
             mismatches += TolerantRowMismatches(e, r, MarginBits(left, y + r));
             if (mismatches > limit) return mismatches;
         }
         return mismatches;
+    }
+
+    // The first claimed cell, row by row, of columns [left, left + width)
+    // in rows [y, y + rows).
+    bool FirstClaimed(int left, int width, int y, int rows, ClaimedCell& cell) const {
+        for (int r = y; r < y + rows; ++r) {
+            if (r < firstClaimedRow_ || r > lastClaimedRow_) continue;
+            if (claimedFrom_[r] >= left + width || claimedTo_[r] < left) continue;
+            for (int from = left; from < left + width; from += 64) {
+                const int count = std::min(64, left + width - from);
+                const std::uint64_t keep =
+                    count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+                const std::uint64_t bits = Bits(claimBits_, from, r) & keep;
+                if (bits != 0) {
+                    const int column = from + std::countr_zero(bits);
+                    cell = {column, *ClaimAt(column, r)};
+                    return true;
+                }
+            }
+        }
+        return false;
     }
 
     // Cell-by-cell mismatches of entry i at (x, y), all of them.
@@ -693,7 +881,7 @@ class Scanner {
             const GlyphEntry& e = entries_[i];
             const int mismatches = e.subPixel
                                        ? CountTolerant(i, x, y, tolerances_[i].mismatchAllowance,
-                                                       claimFree, claimed, cell)
+                                                       claimFree, true, claimed, cell)
                                        : CountMismatches(i, x, y, claimFree, claimed, cell);
             if (claimed) {
                 // The candidates that passed before the claimed cell still
@@ -704,8 +892,7 @@ class Scanner {
             }
             if (!Passes(i, mismatches)) continue;
             if (e.subPixel) {
-                Fit mine{
-                    i, x, y, mismatches, PlainMismatches(i, x, y), e.bitmapWidth * e.bitmapHeight};
+                Fit mine{i, x, y, mismatches, PlainMismatches(i, x, y), std::max(e.pixelCount, 1)};
                 if (best < 0 || FitsBetter(mine, fit)) {
                     best = i;
                     fit = mine;
@@ -741,21 +928,19 @@ class Scanner {
             if (!e.subPixel) continue;
             bool claimed = false;
             ClaimedCell cell;
-            const int mismatches =
-                CountTolerant(i, x, y, tolerances_[i].mismatchAllowance, false, claimed, cell);
+            const int mismatches = CountTolerant(i, x, y, tolerances_[i].mismatchAllowance, true,
+                                                 false, claimed, cell);
             if (claimed || !Passes(i, mismatches)) continue;
             const Fit mine{
-                i, x, y, mismatches, PlainMismatches(i, x, y), e.bitmapWidth * e.bitmapHeight};
+                i, x, y, mismatches, PlainMismatches(i, x, y), std::max(e.pixelCount, 1)};
             if (best.entry < 0 || FitsBetter(mine, best)) best = mine;
         }
         return best;
     }
 
-    // Where the tolerant pass `found` of group g settles: the same group one
-    // or two columns further right while that fits better, so positions
-    // stay where the glyph is; then any cell of a near size within two
-    // cells of it that fits better still, so that a larger cell that happens
-    // to pass first does not take a smaller one's place.
+    // Where the tolerant pass `found` of group g settles: one or two
+    // columns further right while that fits better, so that positions stay
+    // where the glyph is.
     Fit Settle(int g, Fit found) {
         Fit best = found;
         for (int step = 1; step <= 2; ++step) {
@@ -763,21 +948,57 @@ class Scanner {
             if (next.entry < 0 || !FitsBetter(next, best)) break;
             best = next;
         }
-        const GlyphGroup& group = groups_[g];
-        for (std::size_t k = static_cast<std::size_t>(g) + 1; k < groups_.size(); ++k) {
-            const GlyphGroup& other = groups_[k];
-            if (std::abs(other.width - group.width) > kNearSize ||
-                std::abs(other.height - group.height) > kNearSize) {
-                continue;
-            }
-            for (int dy = -kNearPlace; dy <= kNearPlace; ++dy) {
-                for (int dx = -kNearPlace; dx <= kNearPlace; ++dx) {
-                    const Fit there = BestAt(static_cast<int>(k), best.x + dx, best.y + dy);
-                    if (there.entry >= 0 && FitsBetter(there, best)) best = there;
-                }
-            }
-        }
         return best;
+    }
+
+    Fit PlainFit(int i, int x, int y) const {
+        const int mismatches = PlainMismatches(i, x, y);
+        return {i, x, y, mismatches, mismatches, std::max(entries_[i].pixelCount, 1)};
+    }
+
+    // The ink of a pass: its bitmap's tight box, in picture coordinates.
+    struct Ink {
+        int left = 0;
+        int top = 0;
+        int right = 0;  // exclusive
+        int bottom = 0;
+        int Area() const { return (right - left) * (bottom - top); }
+    };
+    Ink InkOf(const Fit& fit) const {
+        const GlyphEntry& e = entries_[fit.entry];
+        const int left = fit.x + e.leftPad + e.inkBox[0];
+        const int top = fit.y + e.inkBox[1];
+        return {left, top, left + e.inkBox[2], top + e.inkBox[3]};
+    }
+
+    // Two passes stand at one place when their inks share at least half of
+    // the larger one: then they are two readings of one character.
+    bool OnePlace(const Fit& a, const Fit& b) const {
+        const Ink p = InkOf(a);
+        const Ink q = InkOf(b);
+        const int width = std::min(p.right, q.right) - std::max(p.left, q.left);
+        const int height = std::min(p.bottom, q.bottom) - std::max(p.top, q.top);
+        if (width <= 0 || height <= 0) return false;
+        return 2 * width * height >= std::max(p.Area(), q.Area());
+    }
+
+    // The passes of a tolerant scan, placed in the order they were found
+    // (larger outer sizes first, then row by row, left to right) unless
+    // their window meets a placed glyph, or a later pass at the same place
+    // fits better: a larger cell that happens to pass does not take the
+    // place of the character that is there. A small cell inside a larger
+    // character's place (a stroke that reads as 一) is no rival: it shares
+    // too little of it, and the larger one comes first.
+    void PlacePasses() {
+        for (std::size_t i = 0; i < passes_.size(); ++i) {
+            const Fit& pass = passes_[i];
+            const GlyphEntry& e = entries_[pass.entry];
+            if (MayBeClaimed(pass.x, e.outerWidth, pass.y, e.outerHeight)) continue;
+            const bool beaten = std::any_of(
+                passes_.begin() + static_cast<std::ptrdiff_t>(i) + 1, passes_.end(),
+                [&](const Fit& other) { return OnePlace(pass, other) && FitsBetter(other, pass); });
+            if (!beaten) Place(pass.entry, pass.x, pass.y);
+        }
     }
 
     void Place(int entry, int x, int y) {
@@ -788,6 +1009,8 @@ class Scanner {
                 claims[c] = static_cast<std::uint8_t>(e.outerWidth - c);
             claimedFrom_[r] = std::min(claimedFrom_[r], x);
             claimedTo_[r] = std::max(claimedTo_[r], x + e.outerWidth - 1);
+            std::uint64_t* bits = claimBits_.data() + rowWords_ * r;
+            for (int c = x; c < x + e.outerWidth; ++c) bits[c / 64] |= std::uint64_t{1} << (c % 64);
         }
         firstClaimedRow_ = std::min(firstClaimedRow_, y);
         lastClaimedRow_ = std::max(lastClaimedRow_, y + e.outerHeight - 1);
@@ -801,18 +1024,17 @@ class Scanner {
         return claim_.data() + static_cast<std::size_t>(y) * w_ + x;
     }
 
-    // Cells of sizes at most this far apart, at most this far from each
-    // other, stand at one place.
-    static constexpr int kNearSize = 2;
-    static constexpr int kNearPlace = 2;
-
     const GlyphList& entries_;
     const ForegroundMask& mask_;
     const int w_;
     const int h_;
     const bool exact_;
+    bool tolerant_ = false;  // a sub-pixel dictionary: passes placed at the end
+    std::vector<Fit> passes_;
     const std::vector<GlyphGroup> groups_;
-    std::vector<CandidateTable> tables_;         // Table(), by group
+    std::vector<CandidateTable> tables_;  // Table(), by group
+    std::vector<Envelope> envelopes_;     // EnvelopeOf(), by group
+    std::vector<bool> envelopeMade_;
     mutable std::vector<std::uint64_t> window_;  // Window()
     mutable bool windowLoaded_ = false;
     mutable std::vector<std::uint64_t> margin_;  // MarginWindow()
@@ -825,9 +1047,10 @@ class Scanner {
     int firstClaimedRow_ = INT_MAX;  // rows with claimed cells lie in [first, last]
     int lastClaimedRow_ = -1;
     std::size_t rowWords_ = 0;
-    std::vector<std::uint64_t> maskBits_;  // the mask, rowWords_ words per row
-    std::vector<std::uint8_t> claim_;      // ClaimMap
-    std::vector<int> claimedFrom_;         // per row, the claimed columns lie in [from, to]
+    std::vector<std::uint64_t> maskBits_;   // the mask, rowWords_ words per row
+    std::vector<std::uint8_t> claim_;       // ClaimMap
+    std::vector<std::uint64_t> claimBits_;  // its non-zero cells, as maskBits_
+    std::vector<int> claimedFrom_;          // per row, the claimed columns lie in [from, to]
     std::vector<int> claimedTo_;
     std::vector<int> rowPrefix_;
     std::vector<Tolerance> tolerances_;
@@ -838,7 +1061,15 @@ class Scanner {
     std::vector<std::uint64_t> orDown_;
     const std::uint64_t* bandOrUp_ = nullptr;  // their rows for the band
     const std::uint64_t* bandOrDown_ = nullptr;
-    std::vector<std::uint16_t> windowColumns_;  // LoadWindowColumns
+    mutable std::vector<std::uint16_t> windowColumns_;  // WindowColumns()
+    mutable bool columnsLoaded_ = false;
+    mutable std::vector<std::uint16_t> columnCounts_;  // ColumnCounts()
+    mutable bool countsLoaded_ = false;
+    mutable std::vector<std::uint16_t> rowCounts_;  // RowCounts()
+    mutable bool rowCountsLoaded_ = false;
+    // Bitmaps up to this high get the row bound.
+    static constexpr int kMaxBoundRows = 128;
+    int windowWidth_ = 0;
     std::vector<Placement> placements_;
 };
 
@@ -909,7 +1140,7 @@ bool ReadyToMatch(const GlyphEntry& e) {
     return e.rowBits.size() == words * e.bitmapHeight &&
            e.rowOrder.size() == static_cast<std::size_t>(e.bitmapHeight) &&
            e.stripEdge[4] == e.bitmapWidth &&
-           e.coreColumns.size() == static_cast<std::size_t>(e.bitmapWidth) &&
+           e.coreColumns.size() >= static_cast<std::size_t>(e.bitmapWidth) &&
            e.marginRows.size() ==
                (e.bitmapWidth > kSubPixelMaxWidth ? 0 : static_cast<std::size_t>(e.bitmapHeight));
 }
