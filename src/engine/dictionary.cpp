@@ -176,7 +176,49 @@ void Install(DictionarySlot& slot, std::shared_ptr<const GlyphList> entries, std
     // `old` is freed here unless a reader still holds it.
 }
 
+void PackMarginRows(GlyphEntry& entry) {
+    const int width = entry.bitmapWidth;
+    entry.horizontalRuns = 0;
+    for (int r = 0; r < entry.bitmapHeight; ++r) {
+        const std::uint8_t* row = entry.bitmap.data() + static_cast<std::size_t>(r) * width;
+        for (int c = 0; c < width; ++c) {
+            entry.horizontalRuns += row[c] != 0 && (c == 0 || row[c - 1] == 0);
+        }
+    }
+    entry.marginRows.clear();
+    entry.coreRows.clear();
+    entry.hullRows.clear();
+    entry.coreColumns.assign(static_cast<std::size_t>(width), 0);
+    entry.hullColumns.assign(static_cast<std::size_t>(width), 0);
+    if (width > kSubPixelMaxWidth) return;
+    const std::uint64_t inside = ((std::uint64_t{1} << width) - 1) << 1;
+    for (int r = 0; r < entry.bitmapHeight; ++r) {
+        const std::uint64_t row = width == 0 ? 0 : entry.rowBits[r] << 1;
+        const std::uint64_t core = row & row << 1 & row >> 1;
+        const std::uint64_t hull = (row | row << 1 | row >> 1) & inside;
+        entry.marginRows.push_back(row);
+        entry.coreRows.push_back(core);
+        entry.hullRows.push_back(hull);
+        for (int c = 0; c < width; ++c) {
+            entry.coreColumns[c] =
+                static_cast<std::uint16_t>(entry.coreColumns[c] + (core >> (c + 1) & 1));
+            entry.hullColumns[c] =
+                static_cast<std::uint16_t>(entry.hullColumns[c] + (hull >> (c + 1) & 1));
+        }
+    }
+}
+
 }  // namespace
+
+bool HasSubPixelMark(std::string_view text) {
+    for (std::size_t start = 0; start <= text.size();) {
+        std::size_t end = text.find("\r\n", start);
+        if (end == std::string_view::npos) end = text.size();
+        if (text.substr(start, end - start) == kSubPixelMark) return true;
+        start = end + 2;
+    }
+    return false;
+}
 
 void PackRows(GlyphEntry& entry) {
     const std::size_t words = (static_cast<std::size_t>(entry.bitmapWidth) + 63) / 64;
@@ -208,10 +250,12 @@ void PackRows(GlyphEntry& entry) {
     for (int r = 0; r < entry.bitmapHeight; ++r) entry.rowOrder[r] = static_cast<std::uint16_t>(r);
     std::stable_sort(entry.rowOrder.begin(), entry.rowOrder.end(),
                      [&](std::uint16_t a, std::uint16_t b) { return rowCounts[a] > rowCounts[b]; });
+    PackMarginRows(entry);
 }
 
 GlyphList ParseDictionary(std::string_view text, int* overSizeLimit) {
     GlyphList entries;
+    const bool subPixel = HasSubPixelMark(text);
     std::set<std::pair<int, int>> sizes;
     int skipped = 0;
     std::size_t start = 0;
@@ -220,6 +264,7 @@ GlyphList ParseDictionary(std::string_view text, int* overSizeLimit) {
         if (end == std::string_view::npos) end = text.size();
         GlyphEntry entry;
         if (ParseLine(text.substr(start, end - start), entry)) {
+            entry.subPixel = subPixel;
             const std::pair<int, int> size{entry.outerWidth, entry.outerHeight};
             if (sizes.size() < static_cast<std::size_t>(kMaxGlyphSizes) || sizes.count(size) != 0) {
                 sizes.insert(size);

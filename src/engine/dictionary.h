@@ -49,10 +49,40 @@ struct GlyphEntry {
     // window's cells under each strip bound the mismatches from below.
     std::array<int, 5> stripEdge{};
     std::array<int, 4> stripCells{};
+    // Compared with a tolerance of one column (recognition.h): the entry
+    // comes from a dictionary that carries kSubPixelMark.
+    bool subPixel = false;
+    // Runs of set cells along the rows: each run's ends may move by a column
+    // between the shapes of one character.
+    int horizontalRuns = 0;
+    // For the tolerant comparison, each row with a column of margin on each
+    // side (bit c + 1 is column c): the row, its cells with a set neighbour
+    // on both sides (core) and the cells within one column of a set cell
+    // (hull). Empty when the bitmap is wider than kSubPixelMaxWidth.
+    std::vector<std::uint64_t> marginRows;
+    std::vector<std::uint64_t> coreRows;
+    std::vector<std::uint64_t> hullRows;
+    // Core and hull cells of each column: with a window's cells per column
+    // they bound the tolerant mismatches from below.
+    std::vector<std::uint16_t> coreColumns;
+    std::vector<std::uint16_t> hullColumns;
 };
 
-// Fills `rowBits`, `rowOrder` and the strips from `bitmap`.
+// Fills `rowBits`, `rowOrder`, the strips, the runs and the tolerant
+// comparison's rows from `bitmap`.
 void PackRows(GlyphEntry& entry);
+
+// A dictionary line that asks for the tolerant comparison of every entry
+// of its text: dictionaries learned from the screen carry it, since a
+// renderer that places glyphs between pixels gives each character several
+// shapes. It has fewer than four fields, so a reader that does not know it
+// skips it like any other short line.
+inline constexpr std::string_view kSubPixelMark = "#kelvane$sub-pixel";
+// Bitmaps up to this wide keep their rows with margins in one word.
+inline constexpr int kSubPixelMaxWidth = 62;
+
+// Whether `text` holds the kSubPixelMark line.
+bool HasSubPixelMark(std::string_view text);
 
 using GlyphList = std::vector<GlyphEntry>;
 

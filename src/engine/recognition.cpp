@@ -43,11 +43,32 @@ struct Placement {
     int entry = 0;
 };
 
-// For one group: the candidates [first, last) of each window count V.
+// For one group: the candidates of each window count V, in the group's
+// order: items[offsets[V] .. offsets[V + 1]).
 struct CandidateTable {
-    std::vector<std::int32_t> first;
-    std::vector<std::int32_t> last;
+    std::vector<std::int32_t> offsets;
+    std::vector<std::int32_t> items;
 };
+
+// A passing candidate and how well it fits.
+struct Fit {
+    int entry = -1;
+    int x = 0;
+    int y = 0;
+    int mismatches = 0;       // tolerant ones for sub-pixel entries
+    int plainMismatches = 0;  // cell by cell
+    int cells = 1;            // bitmapWidth x bitmapHeight
+};
+
+// Whether `a` fits better than `b`: fewer mismatches per cell, tolerant
+// ones first, then cell by cell.
+bool FitsBetter(const Fit& a, const Fit& b) {
+    const long long left = static_cast<long long>(a.mismatches) * b.cells;
+    const long long right = static_cast<long long>(b.mismatches) * a.cells;
+    if (left != right) return left < right;
+    return static_cast<long long>(a.plainMismatches) * b.cells <
+           static_cast<long long>(b.plainMismatches) * a.cells;
+}
 
 int Nearest(double value) {
     return static_cast<int>(std::floor(value + 0.5));
@@ -115,13 +136,15 @@ void SumRow(const std::uint8_t* cells, int count, const std::uint16_t* above,
     }
 }
 
-// The halving search over one group, run once per window count.
+// The halving search over one group, run once per window count: the
+// candidates of each count are the run of entries around the one found.
 template <typename InRange, typename GoLater>
 void FillTable(const GlyphGroup& group, int maxCount, InRange inRange, GoLater goLater,
                CandidateTable& table) {
-    table.first.assign(static_cast<std::size_t>(maxCount) + 1, 0);
-    table.last.assign(static_cast<std::size_t>(maxCount) + 1, 0);
+    table.offsets.assign(static_cast<std::size_t>(maxCount) + 2, 0);
+    table.items.clear();
     for (int v = 0; v <= maxCount; ++v) {
+        table.offsets[v] = static_cast<std::int32_t>(table.items.size());
         int low = group.first;
         int high = group.last - 1;
         int found = -1;
@@ -139,10 +162,31 @@ void FillTable(const GlyphGroup& group, int maxCount, InRange inRange, GoLater g
         }
         if (found < 0) continue;
         while (found > group.first && inRange(found - 1, v)) --found;
-        int end = found;
-        while (end < group.last && inRange(end, v)) ++end;
-        table.first[v] = found;
-        table.last[v] = end;
+        for (int end = found; end < group.last && inRange(end, v); ++end)
+            table.items.push_back(end);
+    }
+    table.offsets[maxCount + 1] = static_cast<std::int32_t>(table.items.size());
+}
+
+// Every entry of the group under each count of its own range: the ranges
+// of tolerant entries need not fall with the set-pixel count, so no run
+// would hold them all.
+template <typename Range>
+void SpreadTable(const GlyphGroup& group, int maxCount, Range range, CandidateTable& table) {
+    std::vector<std::int32_t> counts(static_cast<std::size_t>(maxCount) + 2, 0);
+    for (int i = group.first; i < group.last; ++i) {
+        const auto [low, high] = range(i);
+        for (int v = std::max(low, 0); v <= std::min(high, maxCount); ++v) ++counts[v + 1];
+    }
+    table.offsets.assign(counts.size(), 0);
+    for (std::size_t v = 1; v < counts.size(); ++v)
+        table.offsets[v] = table.offsets[v - 1] + counts[v];
+    table.items.assign(static_cast<std::size_t>(table.offsets.back()), 0);
+    std::vector<std::int32_t> next(table.offsets.begin(), table.offsets.end() - 1);
+    for (int i = group.first; i < group.last; ++i) {
+        const auto [low, high] = range(i);
+        for (int v = std::max(low, 0); v <= std::min(high, maxCount); ++v)
+            table.items[next[v]++] = i;
     }
 }
 
@@ -155,6 +199,8 @@ class Scanner {
           w_(w),
           h_(h),
           exact_(exact),
+          groups_(FindGroups(entries)),
+          tables_(groups_.size()),
           claim_(static_cast<std::size_t>(w) * h),
           claimedFrom_(h, w),
           claimedTo_(h, -1),
@@ -180,7 +226,7 @@ class Scanner {
     }
 
     void Run() {
-        for (const GlyphGroup& group : FindGroups(entries_)) ScanGroup(group);
+        for (std::size_t g = 0; g < groups_.size(); ++g) ScanGroup(static_cast<int>(g));
     }
 
     std::vector<Placement>& placements() { return placements_; }
@@ -192,33 +238,50 @@ class Scanner {
             const GlyphEntry& e = entries_[i];
             Tolerance& t = tolerances_[i];
             t.mismatchAllowance = Nearest((1.0 - s) * e.bitmapWidth * e.bitmapHeight * 0.5);
-            const int spread = Nearest((1.0 - s) * e.pixelCount * 0.5);
+            int spread = Nearest((1.0 - s) * e.pixelCount * 0.5);
+            // Each run of a row may gain or lose a cell at its ends between
+            // the shapes of one character.
+            if (e.subPixel) spread += e.horizontalRuns / 2;
             t.countLow = std::max(e.pixelCount - spread, 1);
             t.countHigh = std::min(e.pixelCount + spread, e.outerWidth * e.outerHeight);
         }
     }
 
-    void BuildTable(const GlyphGroup& group, int maxCount) {
+    const CandidateTable& Table(int g) {
+        CandidateTable& table = tables_[g];
+        if (!table.offsets.empty()) return table;
+        const GlyphGroup& group = groups_[g];
+        const int maxCount = group.width * group.height;
         if (exact_) {
             FillTable(
                 group, maxCount, [&](int i, int v) { return entries_[i].pixelCount == v; },
-                [&](int i, int v) { return v < entries_[i].pixelCount; }, table_);
+                [&](int i, int v) { return v < entries_[i].pixelCount; }, table);
+        } else if (std::any_of(entries_.begin() + group.first, entries_.begin() + group.last,
+                               [](const GlyphEntry& e) { return e.subPixel; })) {
+            SpreadTable(
+                group, maxCount,
+                [&](int i) {
+                    return std::pair{tolerances_[i].countLow, tolerances_[i].countHigh};
+                },
+                table);
         } else {
             FillTable(
                 group, maxCount,
                 [&](int i, int v) {
                     return tolerances_[i].countLow <= v && v <= tolerances_[i].countHigh;
                 },
-                [&](int i, int v) { return v < tolerances_[i].countHigh; }, table_);
+                [&](int i, int v) { return v < tolerances_[i].countHigh; }, table);
         }
+        return table;
     }
 
-    void ScanGroup(const GlyphGroup& group) {
+    void ScanGroup(int g) {
+        const GlyphGroup& group = groups_[g];
         const int W = group.width;
         const int H = group.height;
         if (w_ < W || h_ < H) return;
-        BuildTable(group, W * H);
-        const bool zeroHasCandidates = table_.first[0] != table_.last[0];
+        const CandidateTable& table = Table(g);
+        const bool zeroHasCandidates = table.offsets[0] != table.offsets[1];
         const std::size_t stride = static_cast<std::size_t>(w_) + 1;
         OrRowBlocks(H);
         for (int y = 0; y + H <= h_; ++y) {
@@ -227,7 +290,7 @@ class Scanner {
             bandBottom_ = integral_.get() + stride * (y + H);
             bandOrUp_ = orUp_.data() + rowWords_ * y;
             bandOrDown_ = orDown_.data() + rowWords_ * (y + H - 1);
-            ScanRow(group, y);
+            ScanRow(g, table, y);
         }
     }
 
@@ -235,6 +298,14 @@ class Scanner {
     int BandCount(int from, int to) const {
         return static_cast<std::uint16_t>(bandBottom_[to] - bandTop_[to] - bandBottom_[from] +
                                           bandTop_[from]);
+    }
+
+    // Foreground cells of the window W x H at (x, y).
+    int WindowCount(int x, int y, int W, int H) const {
+        const std::size_t stride = static_cast<std::size_t>(w_) + 1;
+        const std::uint16_t* top = integral_.get() + stride * y;
+        const std::uint16_t* bottom = integral_.get() + stride * (y + H);
+        return static_cast<std::uint16_t>(bottom[x + W] - top[x + W] - bottom[x] + top[x]);
     }
 
     // The rows' bits ORed within blocks of H rows, from each row down to
@@ -275,7 +346,8 @@ class Scanner {
         return std::min(static_cast<int>(word * 64) + std::countr_zero(bits), w_);
     }
 
-    void ScanRow(const GlyphGroup& group, int y) {
+    void ScanRow(int g, const CandidateTable& table, int y) {
+        const GlyphGroup& group = groups_[g];
         const int W = group.width;
         const std::uint8_t* claimRow = claim_.data() + static_cast<std::size_t>(y) * w_;
         int x = 0;
@@ -285,8 +357,8 @@ class Scanner {
                 continue;
             }
             const int v = BandCount(x, x + W);
-            const int first = table_.first[v];
-            const int last = table_.last[v];
+            const std::int32_t* first = table.items.data() + table.offsets[v];
+            const std::int32_t* last = table.items.data() + table.offsets[v + 1];
             if (first == last) {
                 // An empty window here means empty windows up to the next
                 // filled column; none of them has a candidate either.
@@ -297,13 +369,30 @@ class Scanner {
             const bool claimFree = !MayBeClaimed(x, W, y, group.height);
             // The window's rows are read when a candidate first needs them.
             windowUsable_ = claimFree && W <= 64;
+            marginUsable_ = claimFree && W + 2 <= 64;
             windowLoaded_ = false;
+            marginLoaded_ = false;
             windowX_ = x;
             windowY_ = y;
             windowRows_ = group.height;
+            Fit fit;
             const PositionResult result = exact_ ? MatchExact(first, last, x, y, claimFree)
-                                                 : MatchFuzzy(first, last, x, y, claimFree);
-            if (result.chosen >= 0) Place(group, result.chosen, x, y);
+                                                 : MatchFuzzy(first, last, x, y, claimFree, fit);
+            if (result.chosen >= 0 && entries_[result.chosen].subPixel) {
+                // A tolerant pass may stand a column early, or on a cell of
+                // another size that fits the place better.
+                const Fit best = Settle(g, fit);
+                Place(best.entry, best.x, best.y);
+                if (result.claimed) {
+                    x = std::max(x + 1, result.cell.column + result.cell.value);
+                } else if (best.x == x && best.y == y && best.entry == result.chosen) {
+                    x += W;
+                } else {
+                    ++x;
+                }
+                continue;
+            }
+            if (result.chosen >= 0) Place(result.chosen, x, y);
             if (result.claimed) {
                 x = result.cell.column + result.cell.value;
             } else if (result.chosen >= 0) {
@@ -331,6 +420,12 @@ class Scanner {
         return shift == 0 ? row[0] : (row[0] >> shift) | (row[1] << (64 - shift));
     }
 
+    // 64 mask cells of row y from column x - 1 on, column x - 1 in bit 0
+    // (empty left of the picture).
+    std::uint64_t MarginBits(int x, int y) const {
+        return x > 0 ? MaskBits(x - 1, y) : MaskBits(0, y) << 1;
+    }
+
     // The band's foreground cells in columns [x, x + c) for c = 0..W, for the
     // candidates compared at column x.
     void LoadWindowColumns(int x, int W) {
@@ -356,6 +451,22 @@ class Scanner {
         return bound > limit;
     }
 
+    // The same for the tolerant comparison, column by column: a column
+    // whose window holds fewer cells than the entry's core there misses
+    // core cells, and one that holds more than its hull has cells far from
+    // any of the entry's.
+    bool TolerantBoundAbove(int i, int limit) const {
+        const GlyphEntry& e = entries_[i];
+        const std::uint16_t* columns = windowColumns_.data() + e.leftPad;
+        int bound = 0;
+        for (int c = 0; c < e.bitmapWidth; ++c) {
+            const int under = columns[c + 1] - columns[c];
+            bound += std::max({0, e.coreColumns[c] - under, under - e.hullColumns[c]});
+            if (bound > limit) return true;
+        }
+        return false;
+    }
+
     // The rows of the window at the position being compared, at most 64
     // columns, for the comparisons that need no claim checks; read once.
     const std::uint64_t* Window() const {
@@ -367,12 +478,41 @@ class Scanner {
         return window_.data();
     }
 
+    // The same rows from the column left of the window on.
+    const std::uint64_t* MarginWindow() const {
+        if (!marginLoaded_) {
+            margin_.resize(windowRows_);
+            for (int r = 0; r < windowRows_; ++r) margin_[r] = MarginBits(windowX_, windowY_ + r);
+            marginLoaded_ = true;
+        }
+        return margin_.data();
+    }
+
     // Mismatches of row r of entry e against the loaded window.
     static int WindowRowMismatches(const GlyphEntry& e, int r, std::uint64_t windowRow) {
         if (e.bitmapWidth == 0) return 0;
         const std::uint64_t keep =
             e.bitmapWidth == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << e.bitmapWidth) - 1;
         return CountBits(((windowRow >> e.leftPad) ^ e.rowBits[r]) & keep);
+    }
+
+    // Tolerant mismatches of row r of entry e against `cells`, the mask row
+    // from the column left of its bitmap on (bit c + 1 is column c). A cell
+    // set in one and not the other counts only when the other has no set
+    // cell within one column, or when it lies inside a run of its own: so
+    // the ends of runs may move by a column, as they do between sub-pixel
+    // phases, and strokes may not.
+    static int TolerantRowMismatches(const GlyphEntry& e, int r, std::uint64_t cells) {
+        const int width = e.bitmapWidth;
+        const std::uint64_t inside = ((std::uint64_t{1} << width) - 1) << 1;
+        const std::uint64_t m =
+            cells & (width + 2 == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (width + 2)) - 1);
+        const std::uint64_t t = e.marginRows[r];
+        const std::uint64_t near = m | m << 1 | m >> 1;
+        const std::uint64_t core = m & m << 1 & m >> 1;
+        const std::uint64_t bad =
+            (t & ~m & (~near | e.coreRows[r])) | (~t & m & (core | ~e.hullRows[r]));
+        return CountBits(bad & inside);
     }
 
     // Mismatching cells of row r of entry e placed with its bitmap at
@@ -391,9 +531,11 @@ class Scanner {
         return mismatches;
     }
 
-    PositionResult MatchExact(int first, int last, int x, int y, bool claimFree) const {
+    PositionResult MatchExact(const std::int32_t* first, const std::int32_t* last, int x, int y,
+                              bool claimFree) const {
         PositionResult result;
-        for (int i = first; i < last; ++i) {
+        for (const std::int32_t* candidate = first; candidate != last; ++candidate) {
+            const int i = *candidate;
             const GlyphEntry& e = entries_[i];
             const int left = x + e.leftPad;
             bool failed = false;
@@ -485,14 +627,74 @@ class Scanner {
         return mismatches;
     }
 
-    PositionResult MatchFuzzy(int first, int last, int x, int y, bool claimFree) const {
+    // Tolerant mismatches of sub-pixel entry i at (x, y), or more than
+    // `limit` once they exceed it; sets `claimed` when a row of its bitmap
+    // runs into a placed glyph. `loaded` says the window at (x, y) is the
+    // one loaded for the scan and free of claims.
+    int CountTolerant(int i, int x, int y, int limit, bool loaded, bool& claimed,
+                      ClaimedCell& cell) const {
+        const GlyphEntry& e = entries_[i];
+        if (e.marginRows.empty() && e.bitmapHeight > 0) {
+            // Wider than a word: cell by cell, as plain entries are.
+            return CountMismatches(i, x, y, loaded, claimed, cell);
+        }
+        int mismatches = 0;
+        if (loaded && marginUsable_) {
+            if (e.bitmapHeight == e.outerHeight && TolerantBoundAbove(i, limit)) return limit + 1;
+            const std::uint64_t* rows = MarginWindow();
+            for (const std::uint16_t r : e.rowOrder) {
+                mismatches += TolerantRowMismatches(e, r, rows[r] >> e.leftPad);
+                if (mismatches > limit) return mismatches;
+            }
+            return mismatches;
+        }
+        const int left = x + e.leftPad;
+        for (int r = 0; r < e.bitmapHeight; ++r) {
+            if (!loaded) {
+                const std::uint8_t* claims = ClaimAt(left, y + r);
+                for (int c = 0; c < e.bitmapWidth; ++c) {
+                    if (claims[c] != 0) {
+                        claimed = true;
+                        cell = {left + c, claims[c]};
+                        return mismatches;
+                    }
+                }
+            }
+            mismatches += TolerantRowMismatches(e, r, MarginBits(left, y + r));
+            if (mismatches > limit) return mismatches;
+        }
+        return mismatches;
+    }
+
+    // Cell-by-cell mismatches of entry i at (x, y), all of them.
+    int PlainMismatches(int i, int x, int y) const {
+        const GlyphEntry& e = entries_[i];
+        int mismatches = 0;
+        for (int r = 0; r < e.bitmapHeight; ++r)
+            mismatches += RowMismatches(e, r, x + e.leftPad, y);
+        return mismatches;
+    }
+
+    bool Passes(int i, int mismatches) const {
+        const GlyphEntry& e = entries_[i];
+        return mismatches <= tolerances_[i].mismatchAllowance &&
+               mismatches < e.bitmapWidth * e.bitmapHeight;
+    }
+
+    PositionResult MatchFuzzy(const std::int32_t* first, const std::int32_t* last, int x, int y,
+                              bool claimFree, Fit& fit) const {
         PositionResult result;
         int best = -1;
         int bestMismatches = 0;
-        for (int i = first; i < last; ++i) {
+        for (const std::int32_t* candidate = first; candidate != last; ++candidate) {
+            const int i = *candidate;
             bool claimed = false;
             ClaimedCell cell;
-            const int mismatches = CountMismatches(i, x, y, claimFree, claimed, cell);
+            const GlyphEntry& e = entries_[i];
+            const int mismatches = e.subPixel
+                                       ? CountTolerant(i, x, y, tolerances_[i].mismatchAllowance,
+                                                       claimFree, claimed, cell)
+                                       : CountMismatches(i, x, y, claimFree, claimed, cell);
             if (claimed) {
                 // The candidates that passed before the claimed cell still
                 // stand: the best of them is placed.
@@ -500,10 +702,15 @@ class Scanner {
                 result.cell = cell;
                 break;
             }
-            const GlyphEntry& e = entries_[i];
-            const bool passes = mismatches <= tolerances_[i].mismatchAllowance &&
-                                mismatches < e.bitmapWidth * e.bitmapHeight;
-            if (passes && (best < 0 || mismatches < bestMismatches)) {
+            if (!Passes(i, mismatches)) continue;
+            if (e.subPixel) {
+                Fit mine{
+                    i, x, y, mismatches, PlainMismatches(i, x, y), e.bitmapWidth * e.bitmapHeight};
+                if (best < 0 || FitsBetter(mine, fit)) {
+                    best = i;
+                    fit = mine;
+                }
+            } else if (best < 0 || mismatches < bestMismatches) {
                 best = i;
                 bestMismatches = mismatches;
             }
@@ -512,16 +719,78 @@ class Scanner {
         return result;
     }
 
-    void Place(const GlyphGroup& group, int entry, int x, int y) {
-        for (int r = y; r < y + group.height; ++r) {
+    // The best tolerant fit among the candidates of group g at (x, y), if
+    // its window is free of claims and inside the picture.
+    Fit BestAt(int g, int x, int y) {
+        Fit best;
+        const GlyphGroup& group = groups_[g];
+        if (x < 0 || y < 0 || x + group.width > w_ || y + group.height > h_) return best;
+        if (MayBeClaimed(x, group.width, y, group.height)) {
+            for (int r = y; r < y + group.height; ++r) {
+                const std::uint8_t* claims = ClaimAt(x, r);
+                if (std::any_of(claims, claims + group.width, [](std::uint8_t c) { return c; })) {
+                    return best;
+                }
+            }
+        }
+        const CandidateTable& table = Table(g);
+        const int v = WindowCount(x, y, group.width, group.height);
+        for (std::int32_t k = table.offsets[v]; k < table.offsets[v + 1]; ++k) {
+            const int i = table.items[k];
+            const GlyphEntry& e = entries_[i];
+            if (!e.subPixel) continue;
+            bool claimed = false;
+            ClaimedCell cell;
+            const int mismatches =
+                CountTolerant(i, x, y, tolerances_[i].mismatchAllowance, false, claimed, cell);
+            if (claimed || !Passes(i, mismatches)) continue;
+            const Fit mine{
+                i, x, y, mismatches, PlainMismatches(i, x, y), e.bitmapWidth * e.bitmapHeight};
+            if (best.entry < 0 || FitsBetter(mine, best)) best = mine;
+        }
+        return best;
+    }
+
+    // Where the tolerant pass `found` of group g settles: the same group one
+    // or two columns further right while that fits better, so positions
+    // stay where the glyph is; then any cell of a near size within two
+    // cells of it that fits better still, so that a larger cell that happens
+    // to pass first does not take a smaller one's place.
+    Fit Settle(int g, Fit found) {
+        Fit best = found;
+        for (int step = 1; step <= 2; ++step) {
+            const Fit next = BestAt(g, found.x + step, found.y);
+            if (next.entry < 0 || !FitsBetter(next, best)) break;
+            best = next;
+        }
+        const GlyphGroup& group = groups_[g];
+        for (std::size_t k = static_cast<std::size_t>(g) + 1; k < groups_.size(); ++k) {
+            const GlyphGroup& other = groups_[k];
+            if (std::abs(other.width - group.width) > kNearSize ||
+                std::abs(other.height - group.height) > kNearSize) {
+                continue;
+            }
+            for (int dy = -kNearPlace; dy <= kNearPlace; ++dy) {
+                for (int dx = -kNearPlace; dx <= kNearPlace; ++dx) {
+                    const Fit there = BestAt(static_cast<int>(k), best.x + dx, best.y + dy);
+                    if (there.entry >= 0 && FitsBetter(there, best)) best = there;
+                }
+            }
+        }
+        return best;
+    }
+
+    void Place(int entry, int x, int y) {
+        const GlyphEntry& e = entries_[entry];
+        for (int r = y; r < y + e.outerHeight; ++r) {
             std::uint8_t* claims = claim_.data() + static_cast<std::size_t>(r) * w_ + x;
-            for (int c = 0; c < group.width; ++c)
-                claims[c] = static_cast<std::uint8_t>(group.width - c);
+            for (int c = 0; c < e.outerWidth; ++c)
+                claims[c] = static_cast<std::uint8_t>(e.outerWidth - c);
             claimedFrom_[r] = std::min(claimedFrom_[r], x);
-            claimedTo_[r] = std::max(claimedTo_[r], x + group.width - 1);
+            claimedTo_[r] = std::max(claimedTo_[r], x + e.outerWidth - 1);
         }
         firstClaimedRow_ = std::min(firstClaimedRow_, y);
-        lastClaimedRow_ = std::max(lastClaimedRow_, y + group.height - 1);
+        lastClaimedRow_ = std::max(lastClaimedRow_, y + e.outerHeight - 1);
         placements_.push_back({y, x, entry});
     }
 
@@ -532,14 +801,24 @@ class Scanner {
         return claim_.data() + static_cast<std::size_t>(y) * w_ + x;
     }
 
+    // Cells of sizes at most this far apart, at most this far from each
+    // other, stand at one place.
+    static constexpr int kNearSize = 2;
+    static constexpr int kNearPlace = 2;
+
     const GlyphList& entries_;
     const ForegroundMask& mask_;
     const int w_;
     const int h_;
     const bool exact_;
+    const std::vector<GlyphGroup> groups_;
+    std::vector<CandidateTable> tables_;         // Table(), by group
     mutable std::vector<std::uint64_t> window_;  // Window()
     mutable bool windowLoaded_ = false;
+    mutable std::vector<std::uint64_t> margin_;  // MarginWindow()
+    mutable bool marginLoaded_ = false;
     bool windowUsable_ = false;
+    bool marginUsable_ = false;
     int windowX_ = 0;
     int windowY_ = 0;
     int windowRows_ = 0;
@@ -552,7 +831,6 @@ class Scanner {
     std::vector<int> claimedTo_;
     std::vector<int> rowPrefix_;
     std::vector<Tolerance> tolerances_;
-    CandidateTable table_;
     std::unique_ptr<std::uint16_t[]> integral_;  // (w + 1) x (h + 1), see the constructor
     const std::uint16_t* bandTop_ = nullptr;     // integral_ rows of the band's top
     const std::uint16_t* bandBottom_ = nullptr;  // and of the row below it
@@ -630,7 +908,10 @@ bool ReadyToMatch(const GlyphEntry& e) {
     const std::size_t words = (static_cast<std::size_t>(e.bitmapWidth) + 63) / 64;
     return e.rowBits.size() == words * e.bitmapHeight &&
            e.rowOrder.size() == static_cast<std::size_t>(e.bitmapHeight) &&
-           e.stripEdge[4] == e.bitmapWidth;
+           e.stripEdge[4] == e.bitmapWidth &&
+           e.coreColumns.size() == static_cast<std::size_t>(e.bitmapWidth) &&
+           e.marginRows.size() ==
+               (e.bitmapWidth > kSubPixelMaxWidth ? 0 : static_cast<std::size_t>(e.bitmapHeight));
 }
 
 const GlyphList& CheckedEntries(const GlyphList& entries, GlyphList& copy) {

@@ -183,7 +183,7 @@ bool GlyphBook::Load(std::string_view text, std::string& error) {
         const std::string_view line = text.substr(pos, end - pos);
         pos = end + 2;
         ++number;
-        if (IsBlankLine(line)) continue;
+        if (IsBlankLine(line) || line == engine::kSubPixelMark) continue;
         // The engine would take such a text as one line.
         if (line.find('\n') != std::string_view::npos) {
             error = "lines end in LF alone; dictionary lines end in CR LF";
@@ -224,7 +224,8 @@ GlyphBook::Added GlyphBook::Add(const std::vector<LearnedGlyph>& glyphs) {
 }
 
 std::string GlyphBook::Text() const {
-    return text_;
+    if (engine::HasSubPixelMark(text_)) return text_;
+    return std::string(engine::kSubPixelMark) + "\r\n" + text_;
 }
 
 }  // namespace kelvane::glyphs

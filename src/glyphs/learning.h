@@ -97,7 +97,8 @@ class GlyphBook {
 
     int EntryCount() const { return static_cast<int>(keys_.size()); }
     // The dictionary text: the loaded lines as they were, then the added
-    // ones, CR LF after each.
+    // ones, CR LF after each; led by the sub-pixel mark unless it holds it
+    // already, since learned glyphs are read with the tolerant comparison.
     std::string Text() const;
 
   private:

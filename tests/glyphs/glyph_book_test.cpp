@@ -63,8 +63,15 @@ TEST(GlyphBook, KeepsEveryVariantOnceAndTheLinesItWasGiven) {
     EXPECT_TRUE(book.Holds(variant));
     EXPECT_EQ(book.Add({variant}).known, 1);
     EXPECT_EQ(book.EntryCount(), 5);
-    EXPECT_TRUE(book.Text().starts_with(kept + "\r\n"));
+    // Learned glyphs take several shapes: the text asks for the tolerant
+    // comparison before the lines it was given.
+    const std::string mark = std::string(engine::kSubPixelMark) + "\r\n";
+    EXPECT_TRUE(book.Text().starts_with(mark + kept + "\r\n"));
     EXPECT_EQ(engine::ParseDictionary(book.Text()).size(), 5u);
+    EXPECT_TRUE(engine::ParseDictionary(book.Text()).front().subPixel);
+    GlyphBook again;
+    ASSERT_TRUE(again.Load(book.Text(), error)) << error;
+    EXPECT_EQ(again.Text(), book.Text());
     // An equal line already in the file counts as known.
     EXPECT_EQ(book.Add({LearnedGlyph{"|", 1, 11, std::vector<std::uint8_t>(11, 1), {}}}).known, 1);
 }

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
+#include <cmath>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -69,6 +70,7 @@ std::vector<std::pair<int, int>> PaintedPicture::Text(const PaintedText& text, i
                                                       int spacing) {
     QFont font = PaintFont(pixelSize);
     font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+    if (text.subPixel) font.setHintingPreference(QFont::PreferVerticalHinting);
     QPainter painter(&image_);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setFont(font);
@@ -77,16 +79,17 @@ std::vector<std::pair<int, int>> PaintedPicture::Text(const PaintedText& text, i
     const qreal baseline = text.top + metrics.ascent();
     if (text.shadow) {
         painter.setPen(QColor(8, 8, 8));
-        painter.drawText(QPointF(text.x + 1, baseline + 1), line);
+        painter.drawText(QPointF(text.x + text.phase + 1, baseline + 1), line);
     }
     painter.setPen(QColor::fromRgb(text.rgb));
-    painter.drawText(QPointF(text.x, baseline), line);
+    painter.drawText(QPointF(text.x + text.phase, baseline), line);
 
     std::vector<std::pair<int, int>> advances;
-    qreal x = text.x;
+    qreal x = text.x + text.phase;
     for (const QChar c : line) {
         const qreal next = x + metrics.horizontalAdvance(c) + spacing;
-        advances.emplace_back(static_cast<int>(x), static_cast<int>(next) - 1);
+        advances.emplace_back(static_cast<int>(std::floor(x)),
+                              static_cast<int>(std::floor(next)) - 1);
         x = next;
     }
     return advances;

@@ -22,6 +22,12 @@ struct PaintedText {
     int top = 0;              // top of the line box
     unsigned rgb = 0xF0C060;  // gold
     bool shadow = true;
+    double phase = 0;  // a fraction of a pixel added to x
+    // Hinted only vertically, so that Qt places each glyph at its
+    // fractional horizontal position (a quarter pixel's precision) and a
+    // character takes a shape per phase, as web engines, natural-mode
+    // system text and scaled game interfaces draw it.
+    bool subPixel = false;
 };
 
 class PaintedPicture {
