@@ -80,4 +80,5 @@ printf 'quit\n' >&3
 
 mkdir -p "$(dirname "$dictionary")"
 install -m 0644 "$work/pzzk.txt" "$dictionary"
-echo "learn-dictionary: $(grep -c . "$dictionary") glyphs from $shops shops in $dictionary"
+# Glyph lines only: the learner's mark line starts with "#".
+echo "learn-dictionary: $(grep -ac '^[^#]' "$dictionary") glyphs from $shops shops in $dictionary"
