@@ -19,9 +19,9 @@
 // 6..24 plus 0..63/64 px, top 1046..1054. The level and the item name start
 // 0..63/64 px right of their places, drawn anew with each level and item, so
 // one character takes several shapes from shop to shop, as in a game that
-// places its text between pixels. Names are gold (grey 185), the level white (255) on
-// a small plate whose grey follows the level shown, the item name pale gold
-// (219) on a panel whose grey follows the name. Every plate, border,
+// places its text between pixels. Names are gold (grey 185), the level
+// white (255) on a small plate whose grey follows the level shown, the item
+// name pale gold (219) on a panel whose grey follows the name. Every plate, border,
 // background and shadow stays below grey 121, so "#121" and "#123" see the
 // text alone; blending only darkens the text, so "#189" never sees a name and
 // always sees the level's full pixels. Plates vary little within a cost, as a
