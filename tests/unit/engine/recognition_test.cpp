@@ -413,3 +413,82 @@ TEST(RecognitionTest, EntriesInstalledByHandAreCheckedAndCompleted) {
 
 }  // namespace
 }  // namespace kelvane::engine
+
+// Dictionaries learned from text placed between pixels carry a mark line
+// that asks for the tolerant comparison.
+namespace kelvane::engine {
+namespace {
+
+const std::string kMark = "#kelvane$sub-pixel";
+
+// A frame 8 wide, and the same with its right side a column further right:
+// the shapes one character takes at two sub-pixel phases.
+const Rows kFrame = {"########", "#......#", "#......#", "#......#",
+                     "#......#", "#......#", "#......#", "########"};
+const Rows kFrameShifted = {"#########", "#.......#", "#.......#", "#.......#",
+                            "#.......#", "#.......#", "#.......#", "#########"};
+
+TEST(SubPixelRecognition, TheMarkAsksForTheToleranceAndReadersSkipIt) {
+    const std::string plain = Lines({LongLine(kFrame, "F")});
+    EXPECT_FALSE(ParseDictionary(plain).front().subPixel);
+    for (const std::string& marked : {Lines({kMark}) + plain, plain + Lines({kMark})}) {
+        const GlyphList entries = ParseDictionary(marked);
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_TRUE(entries.front().subPixel);
+    }
+    // A line that only looks like the mark asks for nothing.
+    EXPECT_FALSE(ParseDictionary(Lines({kMark + "$", LongLine(kFrame, "F")})).front().subPixel);
+
+    CaptureBuffer picture = BlackPicture(30, 12);
+    Paint(picture, 5, 2, kFrameShifted);
+    EXPECT_EQ(Recognize(plain, picture, 0.95f).text, "");
+    const Result read = Recognize(Lines({kMark}) + plain, picture, 0.95f);
+    EXPECT_EQ(read.text, "F");
+    EXPECT_EQ(read.glyphs, (std::vector<GlyphRecord>{{"F", 5, 2, 12, 9}}));
+    // Exact matching stays exact.
+    EXPECT_EQ(Recognize(Lines({kMark}) + plain, picture, 1.0f).text, "");
+}
+
+TEST(SubPixelRecognition, OnlyTheEndsOfRunsMayMove) {
+    // A solid block: a hole inside its rows is no sub-pixel shape.
+    const Rows block(8, std::string(8, '#'));
+    Rows holed = block;
+    for (int r = 1; r < 7; ++r) holed[r][3] = '.';
+    Rows widened = block;
+    for (auto& row : widened) row += '#';
+    const std::string dictionary = Lines({kMark, LongLine(block, "B")});
+    for (const auto& [rows, expected] :
+         {std::pair{widened, "B"}, std::pair{holed, ""}, std::pair{block, "B"}}) {
+        CaptureBuffer picture = BlackPicture(20, 12);
+        Paint(picture, 4, 2, rows);
+        EXPECT_EQ(Recognize(dictionary, picture, 0.95f).text, expected);
+    }
+}
+
+TEST(SubPixelRecognition, APassSettlesWhereTheGlyphIs) {
+    // The frame passes a column early already, since its left side lies
+    // within a column of the picture's; it is placed where it fits best.
+    CaptureBuffer picture = BlackPicture(30, 12);
+    Paint(picture, 9, 2, kFrame);
+    const Result read = Recognize(Lines({kMark, LongLine(kFrame, "F")}), picture, 0.95f);
+    EXPECT_EQ(read.glyphs, (std::vector<GlyphRecord>{{"F", 9, 2, 16, 9}}));
+}
+
+TEST(SubPixelRecognition, TheBestFitAtOnePlaceWinsOverALargerCell) {
+    // A larger cell that passes at the place of a smaller one that fits
+    // better leaves the place to it; the plain comparison keeps the larger
+    // one first.
+    Rows larger = kFrameShifted;
+    larger[4][4] = '#';
+    const std::string cells = Lines({LongLine(larger, "L"), LongLine(kFrame, "F")});
+    CaptureBuffer picture = BlackPicture(30, 12);
+    Paint(picture, 5, 2, kFrame);
+    EXPECT_EQ(Recognize(Lines({kMark}) + cells, picture, 0.95f).text, "F");
+
+    CaptureBuffer same = BlackPicture(30, 12);
+    Paint(same, 5, 2, larger);
+    EXPECT_EQ(Recognize(Lines({kMark}) + cells, same, 0.95f).text, "L");
+}
+
+}  // namespace
+}  // namespace kelvane::engine
