@@ -7,15 +7,18 @@
 #
 #   scripts/learn-dictionary.sh BUILD_DIR DICTIONARY [SHOPS]
 #
-# SHOPS (default 16) shops of five cards go through the roster in turn; the
+# SHOPS (default 32) shops of five cards go through the roster in turn; the
 # cards' looks come from a fixed seed, so the same dictionary comes out each
-# time. The dictionary is made anew (plain); its lines are printed as learned.
+# time. The shop places its text between pixels, so a character has a shape
+# for each quarter pixel it may start at: 32 shops show each of the 50 sample
+# names three or four times, enough for the names of any other shop (16 miss
+# the densest characters in about one sample of fourteen). The dictionary is made anew (plain); its lines are printed as learned.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:?usage: $0 BUILD_DIR DICTIONARY [SHOPS]}
 dictionary=${2:?usage: $0 BUILD_DIR DICTIONARY [SHOPS]}
-shops=${3:-16}
+shops=${3:-32}
 ocr=$build/tools/ocr/kelvane-ocr
 shop=$build/tools/shop/kelvane-shop
 
@@ -80,4 +83,5 @@ printf 'quit\n' >&3
 
 mkdir -p "$(dirname "$dictionary")"
 install -m 0644 "$work/pzzk.txt" "$dictionary"
-echo "learn-dictionary: $(grep -c . "$dictionary") glyphs from $shops shops in $dictionary"
+# Glyph lines only: the learner's mark line starts with "#".
+echo "learn-dictionary: $(grep -ac '^[^#]' "$dictionary") glyphs from $shops shops in $dictionary"

@@ -1,17 +1,23 @@
 // Makes the held pictures of the game's three reading places and the sample
 // dictionary they are read with, all drawn by the glyph renderer at 16 px
-// from fonts-wqy-microhei. Held, so that the engine is checked against fixed
-// files whatever FreeType version a machine has.
+// from fonts-wqy-microhei; and a shop strip of the practice shop's game
+// style, its text between pixels, with a dictionary learned from other
+// shops of the same names whose names stand at other quarter pixels. Held,
+// so that the engine is checked against fixed files whatever FreeType
+// version a machine has.
 //
 //   cmake --build <build> --target make_held_pictures
 //   <build>/tests/tools/make_held_pictures tests/data
 #include <cstdio>
 #include <iostream>
+#include <random>
 #include <string>
 
+#include "glyphs/learning.h"
 #include "ocr/dictionary_writer.h"
 #include "ocr/font_render.h"
 #include "ocr/png_io.h"
+#include "shop/shop_scene.h"
 #include "text/gbk.h"
 
 namespace {
@@ -33,6 +39,67 @@ bool Save(const std::string& folder, const std::string& name, const BgrPicture& 
         return false;
     }
     return true;
+}
+
+bool SaveText(const std::string& path, const std::string& text) {
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr) return false;
+    std::fwrite(text.data(), 1, text.size(), out);
+    return std::fclose(out) == 0;
+}
+
+// The practice shop's game style: a dictionary learned from the cards of
+// four shops of five names, each name at the quarters 0 and 2 of a pixel
+// (two shops each), and the strip x 400..1500, y 900..1079 of a fifth shop
+// of the same names in another order, at the quarters 1 and 3 that were
+// never learned.
+bool SaveSubpixelShop(const std::string& folder, FontRenderer& font) {
+    namespace shop = kelvane::shop;
+    const std::string names[shop::kCardCount] = {"赤焰", "青岚", "墨鸦", "石卫", "白狐"};
+    shop::ShopState state;
+    if (auto roster = kelvane::shop::ReadRoster(KELVANE_SOURCE_DIR "/sample/roster.txt")) {
+        state.roster = std::move(*roster);
+    }
+    std::mt19937 random(19);
+    auto draw = [&](int first, const int quarters[shop::kCardCount]) {
+        for (int card = 0; card < shop::kCardCount; ++card) {
+            const auto i = static_cast<std::size_t>(card);
+            state.cards[i] = names[(first + card) % shop::kCardCount];
+            state.looks[i] = shop::PickLook(random, shop::CostOf(state, state.cards[i]));
+            state.looks[i].nameShift64 = 16 * quarters[card];
+        }
+        BgrPicture picture;
+        shop::DrawScene(state, font, picture, shop::SceneStyle::Game);
+        kelvane::engine::CaptureBuffer buffer;
+        buffer.Hold(std::move(picture.pixels), picture.width, picture.height);
+        return buffer;
+    };
+
+    kelvane::glyphs::GlyphBook book;
+    const int learned[4][shop::kCardCount] = {
+        {0, 2, 0, 2, 0}, {2, 0, 2, 0, 2}, {0, 0, 2, 2, 0}, {2, 2, 0, 0, 2}};
+    for (int k = 0; k < 4; ++k) {
+        const kelvane::engine::CaptureBuffer picture = draw(k, learned[k]);
+        for (int card = 0; card < shop::kCardCount; ++card) {
+            const int left = shop::kCardLeft + card * shop::kCardStep;
+            const auto cut = kelvane::glyphs::CutSample(
+                picture, {left, shop::kCardTop, left + shop::kCardWidth - 1, shop::kCardBottom},
+                "#121", 0, kelvane::text::Gbk(names[(k + card) % shop::kCardCount]));
+            if (!cut.Ok()) {
+                std::cerr << cut.error << '\n';
+                return false;
+            }
+            book.Add(cut.glyphs);
+        }
+    }
+    const int held[shop::kCardCount] = {1, 3, 1, 3, 1};
+    const kelvane::engine::CaptureBuffer picture = draw(2, held);
+    const kelvane::engine::CaptureBuffer strip =
+        kelvane::glyphs::CopyArea(picture, {400, 900, 1500, 1079});
+    BgrPicture out = BgrPicture::Filled(strip.width, strip.height, {});
+    out.pixels = strip.pixels;
+    return Save(folder, "subpixel_strip.png", out) &&
+           SaveText(folder + "/learned_subpixel.txt", book.Text());
 }
 
 }  // namespace
@@ -89,7 +156,7 @@ int main(int argc, char** argv) {
     font->DrawLine(band, 300, 8, Chars("金铲铲"), {170, 170, 170});
 
     if (!Save(folder, "shop_strip.png", strip) || !Save(folder, "recipe_region.png", region) ||
-        !Save(folder, "level_band.png", band)) {
+        !Save(folder, "level_band.png", band) || !SaveSubpixelShop(folder, *font)) {
         return 1;
     }
 
@@ -110,8 +177,5 @@ int main(int argc, char** argv) {
             kelvane::ocr::DictionaryLine(cell, kelvane::text::Gbk(kelvane::ocr::EncodeUtf8(c))) +
             "\r\n";
     }
-    FILE* out = std::fopen((folder + "/sample_16px.txt").c_str(), "wb");
-    if (out == nullptr) return 1;
-    std::fwrite(dictionary.data(), 1, dictionary.size(), out);
-    return std::fclose(out) == 0 ? 0 : 1;
+    return SaveText(folder + "/sample_16px.txt", dictionary) ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
 #include <algorithm>
 #include <unordered_map>
@@ -14,7 +15,11 @@ int GlyphCell::PixelCount() const {
     return static_cast<int>(std::count(pixels.begin(), pixels.end(), std::uint8_t{1}));
 }
 
-struct FontRenderer::CoverageCell {
+// One character at one phase: its coverage and where it lies from the
+// glyph's whole-pixel origin on the baseline.
+struct FontRenderer::SubpixelGlyph {
+    int left = 0;  // columns right of the origin
+    int top = 0;   // rows above the baseline
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> coverage;  // width x height, row-major, 0..255
@@ -27,7 +32,9 @@ struct FontRenderer::Face {
     int ascender = 0;
     int lineHeight = 0;
     std::unordered_map<char32_t, GlyphCell> cache;
-    std::unordered_map<char32_t, CoverageCell> coverageCache;
+    std::unordered_map<char32_t, int> advanceCache;  // 1/64 px
+    // Keyed by code point * 4 + quarter.
+    std::unordered_map<std::uint64_t, SubpixelGlyph> subpixelCache;
 
     ~Face() {
         if (face != nullptr) FT_Done_Face(face);
@@ -62,6 +69,19 @@ std::uint8_t Coverage(const FT_Bitmap& bitmap, int row, int column) {
     }
     return IsSet(bitmap, row, column) ? 255 : 0;
 }
+
+// Where a renderer that keeps four phases per glyph puts an origin: the
+// nearest quarter pixel, in 1/64 px.
+constexpr int kQuarter64 = 16;
+int RoundToQuarter(int x64) {
+    const int quarters = x64 >= 0 ? (x64 + kQuarter64 / 2) / kQuarter64
+                                  : -((-x64 + kQuarter64 / 2 - 1) / kQuarter64);
+    return quarters * kQuarter64;
+}
+
+// Unhinted: hinting would pull the outline back onto the pixel grid, and
+// embedded bitmaps cannot be moved by a fraction.
+constexpr FT_Int32 kSubpixelLoad = FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP;
 
 std::uint8_t Blend(std::uint8_t below, std::uint8_t colour, unsigned coverage) {
     return static_cast<std::uint8_t>((below * (255u - coverage) + colour * coverage + 127u) / 255u);
@@ -150,33 +170,42 @@ const GlyphCell& FontRenderer::CachedCell(char32_t codePoint) {
     return face_->cache.emplace(codePoint, std::move(cell)).first->second;
 }
 
-const FontRenderer::CoverageCell& FontRenderer::CachedCoverage(char32_t codePoint) {
-    auto found = face_->coverageCache.find(codePoint);
-    if (found != face_->coverageCache.end()) return found->second;
-    CoverageCell cell;
-    cell.width = CachedCell(codePoint).width;
-    cell.height = face_->lineHeight;
-    cell.coverage.assign(static_cast<std::size_t>(cell.width) * cell.height, 0);
-    // A character the font lacks takes the missing-glyph box, as in CachedCell.
+int FontRenderer::NaturalAdvance(char32_t codePoint) {
+    auto found = face_->advanceCache.find(codePoint);
+    if (found != face_->advanceCache.end()) return found->second;
+    int advance64 = 0;
+    // A character the font lacks takes the missing-glyph box (index 0).
+    if (FT_Load_Glyph(face_->face, FT_Get_Char_Index(face_->face, codePoint), kSubpixelLoad) == 0) {
+        // 16.16 to 26.6, rounded.
+        advance64 = static_cast<int>((face_->face->glyph->linearHoriAdvance + 512) >> 10);
+    }
+    return face_->advanceCache.emplace(codePoint, advance64).first->second;
+}
+
+const FontRenderer::SubpixelGlyph& FontRenderer::CachedSubpixel(char32_t codePoint, int phase64) {
+    const std::uint64_t key = static_cast<std::uint64_t>(codePoint) * 4 + phase64 / kQuarter64;
+    auto found = face_->subpixelCache.find(key);
+    if (found != face_->subpixelCache.end()) return found->second;
+    SubpixelGlyph glyph;
     const FT_UInt index = FT_Get_Char_Index(face_->face, codePoint);
     const FT_GlyphSlot slot = face_->face->glyph;
-    if (FT_Load_Glyph(face_->face, index, FT_LOAD_DEFAULT) == 0 &&
-        FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0) {
-        const FT_Bitmap& bitmap = slot->bitmap;
-        const int rows = static_cast<int>(bitmap.rows);
-        const int columns = static_cast<int>(bitmap.width);
-        for (int r = 0; r < rows; ++r) {
-            const int y = face_->ascender - slot->bitmap_top + r;
-            if (y < 0 || y >= cell.height) continue;
-            for (int c = 0; c < columns; ++c) {
-                const int x = slot->bitmap_left + c;
-                if (x < 0 || x >= cell.width) continue;
-                cell.coverage[static_cast<std::size_t>(y) * cell.width + x] =
-                    Coverage(bitmap, r, c);
+    if (FT_Load_Glyph(face_->face, index, kSubpixelLoad) == 0 &&
+        slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+        FT_Outline_Translate(&slot->outline, phase64, 0);
+        if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0) {
+            const FT_Bitmap& bitmap = slot->bitmap;
+            glyph.left = slot->bitmap_left;
+            glyph.top = slot->bitmap_top;
+            glyph.width = static_cast<int>(bitmap.width);
+            glyph.height = static_cast<int>(bitmap.rows);
+            glyph.coverage.reserve(static_cast<std::size_t>(glyph.width) * glyph.height);
+            for (int r = 0; r < glyph.height; ++r) {
+                for (int c = 0; c < glyph.width; ++c)
+                    glyph.coverage.push_back(Coverage(bitmap, r, c));
             }
         }
     }
-    return face_->coverageCache.emplace(codePoint, std::move(cell)).first->second;
+    return face_->subpixelCache.emplace(key, std::move(glyph)).first->second;
 }
 
 int FontRenderer::LineWidth(std::u32string_view text) {
@@ -201,24 +230,35 @@ int FontRenderer::DrawLine(BgrPicture& picture, int x, int top, std::u32string_v
     return x;
 }
 
-int FontRenderer::DrawLineSmooth(BgrPicture& picture, int x, int top, std::u32string_view text,
-                                 Bgr colour) {
+int FontRenderer::LineWidthSubpixel(std::u32string_view text) {
+    int width64 = 0;
+    for (char32_t c : text) width64 += NaturalAdvance(c);
+    return width64;
+}
+
+int FontRenderer::DrawLineSubpixel(BgrPicture& picture, int x64, int top, std::u32string_view text,
+                                   Bgr colour) {
+    const int baseline = top + face_->ascender;
     for (char32_t c : text) {
-        const CoverageCell& cell = CachedCoverage(c);
-        for (int row = 0; row < cell.height; ++row) {
-            for (int column = 0; column < cell.width; ++column) {
+        const int origin64 = RoundToQuarter(x64);
+        const int originX = FloorPixels(origin64);
+        const SubpixelGlyph& glyph = CachedSubpixel(c, origin64 - originX * 64);
+        for (int row = 0; row < glyph.height; ++row) {
+            const int y = baseline - glyph.top + row;
+            for (int column = 0; column < glyph.width; ++column) {
+                const int x = originX + glyph.left + column;
                 const unsigned a =
-                    cell.coverage[static_cast<std::size_t>(row) * cell.width + column];
-                if (a == 0 || !picture.Contains(x + column, top + row)) continue;
-                std::uint8_t* p = picture.Pixel(x + column, top + row);
+                    glyph.coverage[static_cast<std::size_t>(row) * glyph.width + column];
+                if (a == 0 || !picture.Contains(x, y)) continue;
+                std::uint8_t* p = picture.Pixel(x, y);
                 p[0] = Blend(p[0], colour.blue, a);
                 p[1] = Blend(p[1], colour.green, a);
                 p[2] = Blend(p[2], colour.red, a);
             }
         }
-        x += cell.width;
+        x64 += NaturalAdvance(c);
     }
-    return x;
+    return x64;
 }
 
 bool DecodeUtf8(std::string_view utf8, std::u32string& out) {

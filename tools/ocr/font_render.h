@@ -1,7 +1,7 @@
 // Monochrome glyph rendering with FreeType, shared by dictionary making
 // (mkdict) and by everything that draws text a dictionary must read back
-// (the practice shop, tests, benchmarks), and the grey-level rendering a
-// game draws its text with.
+// (the practice shop, tests, benchmarks), and the grey-level, sub-pixel
+// rendering a game draws its text with.
 //
 // Every character occupies a uniform cell: as wide as its pen advance, as
 // tall as the font's line box (ascender - descender at the pixel size). The
@@ -11,15 +11,19 @@
 // compares from the top row of the glyph window and counts the whole window,
 // and a full-height cell makes both equal the glyph's own pixels.
 //
-// Smooth lines (DrawLineSmooth) lay out the same cells, with the same widths,
-// but fill them with FreeType's grey levels (default hinting, normal render
-// mode), each one the coverage of its pixel, and blend the colour over what
-// the picture holds by that coverage. They are what a game shows, not what a
-// dictionary made by mkdict matches.
+// Sub-pixel lines (DrawLineSubpixel) are what a game shows: drawn the way
+// web engines and games that scale their interface draw, with no cells. The
+// pen starts at a position in 1/64 px and moves on by each glyph's natural
+// (unhinted, unrounded) advance; each glyph's origin is rounded to a quarter
+// pixel, as a renderer's glyph cache keeps four phases, its unhinted outline
+// moved by that fraction and rendered in FreeType's grey levels, each the
+// coverage of its pixel, which blends the colour over what the picture holds.
+// So one character comes out in up to four shapes, by where its line starts.
+// They are not what a dictionary made by mkdict matches.
 //
 // Memory: one FreeType face, plus a cache of the cells drawn so far (advance
-// x line height bytes each, about 320 bytes at 16 px; smooth cells the same
-// again).
+// x line height bytes each, about 320 bytes at 16 px) and of the sub-pixel
+// glyphs (their coverage, about 300 bytes at 16 px, per phase drawn).
 // Speed: the 3755 cells of GB2312 level 1 at 16 px, with their dictionary
 // lines, in about 80 ms of CPU time (Release; bench/engine).
 #pragma once
@@ -70,18 +74,24 @@ class FontRenderer {
     // font lacks take the font's missing-glyph cell. Returns the x after the
     // line.
     int DrawLine(BgrPicture& picture, int x, int top, std::u32string_view text, Bgr colour);
-    // The same line in grey levels: each pixel of a cell becomes
-    // below * (1 - a) + colour * a, a its coverage (0..1), over the cells
-    // DrawLine would paint, clipped to each cell and to the picture. Returns
-    // the x after the line, as DrawLine does.
-    int DrawLineSmooth(BgrPicture& picture, int x, int top, std::u32string_view text, Bgr colour);
+    // Width of a sub-pixel line in 1/64 px: the sum of its glyphs' natural
+    // advances.
+    int LineWidthSubpixel(std::u32string_view text);
+    // Draws a sub-pixel line, the pen starting at x64 / 64 px and the line's
+    // top (the cells' top) at `top`: each glyph pixel becomes
+    // below * (1 - a) + colour * a, a its coverage (0..1), clipped to the
+    // picture. Characters the font lacks take the font's missing-glyph box.
+    // Returns the pen after the line, in 1/64 px.
+    int DrawLineSubpixel(BgrPicture& picture, int x64, int top, std::u32string_view text,
+                         Bgr colour);
 
   private:
     struct Face;
-    struct CoverageCell;
+    struct SubpixelGlyph;
     explicit FontRenderer(std::unique_ptr<Face> face);
     const GlyphCell& CachedCell(char32_t codePoint);
-    const CoverageCell& CachedCoverage(char32_t codePoint);
+    int NaturalAdvance(char32_t codePoint);
+    const SubpixelGlyph& CachedSubpixel(char32_t codePoint, int phase64);
 
     std::unique_ptr<Face> face_;
 };

@@ -5,8 +5,9 @@
 //
 // The font defaults to /usr/share/fonts/truetype/wqy/wqy-microhei.ttc at 16
 // pixels (Debian's fonts-wqy-microhei). The shop draws its text as a game
-// does: grey levels with a shadow, on card plates whose brightness and name
-// places vary from card to card, a new look whenever a card is filled,
+// does: grey levels with a shadow, placed between pixels, on card plates
+// whose brightness and name places vary from card to card, a new look
+// whenever a card is filled (and a new start for the level and item lines),
 // drawn from the generator that --seed starts (see shop_scene.h). --mono
 // draws the plain picture instead: monochrome text in fixed places, which a
 // dictionary made by kelvane-ocr mkdict from the same font reads exactly.

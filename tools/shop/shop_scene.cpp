@@ -47,11 +47,12 @@ std::u32string Text(const std::string& utf8) {
     return text;
 }
 
-// A line the game way: its shadow at +1, +1, then the line, both blended.
-void DrawGameText(ocr::FontRenderer& font, BgrPicture& picture, int x, int top,
+// A line the game way, starting shift64 / 64 px right of x: its shadow at
+// +1, +1, then the line, both blended.
+void DrawGameText(ocr::FontRenderer& font, BgrPicture& picture, int x, int shift64, int top,
                   const std::u32string& text, Bgr colour) {
-    font.DrawLineSmooth(picture, x + 1, top + 1, text, kShadow);
-    font.DrawLineSmooth(picture, x, top, text, colour);
+    font.DrawLineSubpixel(picture, (x + 1) * 64 + shift64, top + 1, text, kShadow);
+    font.DrawLineSubpixel(picture, x * 64 + shift64, top, text, colour);
 }
 
 void DrawMono(const ShopState& state, ocr::FontRenderer& font, BgrPicture& picture) {
@@ -85,27 +86,27 @@ void DrawGame(const ShopState& state, ocr::FontRenderer& font, BgrPicture& pictu
             FillRect(picture, left + kCardBorder, y, left + kCardWidth - 1 - kCardBorder, y,
                      Slate(grey));
         }
-        DrawGameText(font, picture, left + look.nameInset, look.nameTop, Text(state.cards[card]),
-                     kNameGold);
+        DrawGameText(font, picture, left + look.nameInset, look.nameShift64, look.nameTop,
+                     Text(state.cards[card]), kNameGold);
     }
     const int lineBottom = font.LineHeight();
     if (state.level > 0) {
         // The plate's grey steps with the level: 40..76.
         FillRect(picture, kLevelPlateLeft, kLevelTop - 3, kLevelPlateRight,
                  kLevelTop + lineBottom + 1, Slate(40 + state.level * 13 % 37));
-        DrawGameText(font, picture, kLevelX, kLevelTop, Text(std::to_string(state.level) + "级"),
-                     kLevelWhite);
+        DrawGameText(font, picture, kLevelX, state.levelShift64, kLevelTop,
+                     Text(std::to_string(state.level) + "级"), kLevelWhite);
     }
     if (!state.item.empty()) {
         // The panel's grey follows the name's bytes: 30..65.
         unsigned sum = 0;
         for (unsigned char c : state.item) sum += c;
         const std::u32string item = Text(state.item);
+        const int itemRight = kItemX + (state.itemShift64 + font.LineWidthSubpixel(item) + 63) / 64;
         FillRect(picture, kItemX - kItemPanelMargin, kItemTop - kItemPanelMargin / 2,
-                 kItemX + font.LineWidth(item) + kItemPanelMargin,
-                 kItemTop + lineBottom + kItemPanelMargin / 2,
+                 itemRight + kItemPanelMargin, kItemTop + lineBottom + kItemPanelMargin / 2,
                  Slate(30 + static_cast<int>(sum % 36)));
-        DrawGameText(font, picture, kItemX, kItemTop, item, kItemGold);
+        DrawGameText(font, picture, kItemX, state.itemShift64, kItemTop, item, kItemGold);
     }
 }
 

@@ -10,19 +10,23 @@
 // Colours are chosen by their grey (blue 114 + green 587 + red 299, / 1000).
 //
 // The game style draws text as a game does: FreeType's grey levels blended
-// over what lies below, each line over a dark 1 px shadow (the same line
-// drawn first at +1, +1). Every card has a look of its own (CardLook in
+// over what lies below, at sub-pixel positions (DrawLineSubpixel in
+// font_render.h), each line over a dark 1 px shadow (the same line drawn
+// first at +1, +1). Every card has a look of its own (CardLook in
 // shop_state.h): a plate whose grey runs from its base + 4 at the top to its
 // base - 4 at the bottom, the base following the champion's cost (26, 35,
 // 44, 53, 62 for costs 1 to 5) within 2 either way, and its name at x card +
-// 6..24, top 1046..1054. Names are gold (grey 185), the level white (255) on
-// a small plate whose grey follows the level shown, the item name pale gold
-// (219) on a panel whose grey follows the name. Every plate, border,
+// 6..24 plus 0..63/64 px, top 1046..1054. The level and the item name start
+// 0..63/64 px right of their places, drawn anew with each level and item, so
+// one character takes several shapes from shop to shop, as in a game that
+// places its text between pixels. Names are gold (grey 185), the level
+// white (255) on a small plate whose grey follows the level shown, the item
+// name pale gold (219) on a panel whose grey follows the name. Every plate, border,
 // background and shadow stays below grey 121, so "#121" and "#123" see the
 // text alone; blending only darkens the text, so "#189" never sees a name and
 // always sees the level's full pixels. Plates vary little within a cost, as a
-// game's card art does: a dictionary learned from a dozen shops of the
-// roster reads any other shop exactly (bench/learning).
+// game's card art does; what a learned dictionary must cover is mostly the
+// phases (bench/learning).
 //
 // The mono style is the picture mkdict dictionaries read exactly: the same
 // font in FreeType's monochrome, names (grey 169) at (card x + 12, 1050) on

@@ -80,8 +80,13 @@ CardLook PickLook(std::mt19937& random, int cost) {
     CardLook look;
     look.plateGrey = plate(random);
     look.nameInset = inset(random);
+    look.nameShift64 = PickShift(random);
     look.nameTop = top(random);
     return look;
+}
+
+int PickShift(std::mt19937& random) {
+    return std::uniform_int_distribution<int>(0, kShift64High)(random);
 }
 
 void Apply(const Command& command, ShopState& state, std::mt19937& random) {
@@ -102,9 +107,11 @@ void Apply(const Command& command, ShopState& state, std::mt19937& random) {
             break;
         case CommandKind::Level:
             state.level = command.level;
+            if (state.varyLooks) state.levelShift64 = PickShift(random);
             break;
         case CommandKind::Item:
             state.item = command.words.empty() ? "" : command.words[0];
+            if (state.varyLooks && !state.item.empty()) state.itemShift64 = PickShift(random);
             break;
         default:
             break;

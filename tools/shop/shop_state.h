@@ -21,14 +21,16 @@ struct Champion {
 
 // How the game look draws one card: the base grey of its plate (the middle
 // of its gradient) and where its name stands, x from the card's left edge
-// and the top row in the window. Ranges are inclusive. As in a game, a
-// card's plate follows the champion's cost: costs 1 to 5 have plates of
-// their own, from the darkest to the brightest, and each card varies its
-// plate's grey by up to kPlateJitter around its cost's.
+// plus a fraction of a pixel (nameShift64 / 64), and the top row in the
+// window. Ranges are inclusive. As in a game, a card's plate follows the
+// champion's cost: costs 1 to 5 have plates of their own, from the darkest
+// to the brightest, and each card varies its plate's grey by up to
+// kPlateJitter around its cost's.
 struct CardLook {
     int plateGrey = 64;
     int nameInset = 12;
     int nameTop = 1050;
+    int nameShift64 = 0;
 };
 inline constexpr int kPlateGreyLow = 24;
 inline constexpr int kPlateGreyHigh = 64;
@@ -37,6 +39,9 @@ inline constexpr int kNameInsetLow = 6;
 inline constexpr int kNameInsetHigh = 24;
 inline constexpr int kNameTopLow = 1046;
 inline constexpr int kNameTopHigh = 1054;
+// Fractions of a pixel a line starts right of its whole-pixel place, in
+// 1/64 px: the game look puts text between pixels.
+inline constexpr int kShift64High = 63;
 
 struct ShopState {
     std::vector<Champion> roster;
@@ -47,6 +52,11 @@ struct ShopState {
     bool varyLooks = false;
     int level = 0;     // 0: none shown
     std::string item;  // empty: none shown
+    // Where the game look starts the level's and the item name's lines
+    // right of their places, in 1/64 px; new from the generator with each
+    // level or item command when the state varies looks.
+    int levelShift64 = 0;
+    int itemShift64 = 0;
 };
 
 enum class CommandKind { Invalid = 0, Roster, Shop, Level, Item, Echo, Quit, Nothing };
@@ -67,13 +77,16 @@ Command ParseCommand(const std::string& line);
 
 // Applies a parsed command that changes the state (Roster, Shop, Level,
 // Item) to it; a card filled by Shop takes a look from `random` when the
-// state varies looks.
+// state varies looks, and so does the line a Level or Item shows (its
+// shift, PickShift).
 void Apply(const Command& command, ShopState& state, std::mt19937& random);
 
 // A look for a card of a champion of `cost` (1..5; others count as the
 // nearest): the plate's grey evenly within kPlateJitter of its cost's, the
 // name's place evenly from its ranges.
 CardLook PickLook(std::mt19937& random, int cost);
+// A line's shift, evenly 0..kShift64High.
+int PickShift(std::mt19937& random);
 
 // Reads "name cost" lines (UTF-8, "#" comments); nothing when unreadable.
 std::optional<std::vector<Champion>> ReadRoster(const std::string& path);

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "engine/capture_buffer.h"
+#include "engine/colour.h"
 #include "engine/dictionary.h"
 #include "engine/recognition.h"
 #include "ocr/dictionary_writer.h"
@@ -79,22 +80,24 @@ class ShopSceneTest : public ::testing::Test {
         return text;
     }
 
-    // Where a line's cells and its shadow may paint.
-    static Box LineBox(int x, int top, const std::string& text) {
-        return {x, top, x + font->LineWidth(Text(text)), top + font->LineHeight()};
+    // Where a line started shift64 / 64 px right of x and its shadow may
+    // paint: unhinted edges may reach a column past the advances.
+    static Box LineBox(int x, int shift64, int top, const std::string& text) {
+        const int right = x + (shift64 + font->LineWidthSubpixel(Text(text)) + 63) / 64;
+        return {x - 1, top, right + 2, top + font->LineHeight()};
     }
     static Box NameBox(const ShopState& state, int card) {
         const auto i = static_cast<std::size_t>(card);
         return LineBox(kCardLeft + card * kCardStep + state.looks[i].nameInset,
-                       state.looks[i].nameTop, state.cards[i]);
+                       state.looks[i].nameShift64, state.looks[i].nameTop, state.cards[i]);
     }
     static Box FaceBox(int card) {
         const int left = kCardLeft + card * kCardStep;
         return {left + kCardBorder, kCardTop + kCardBorder, left + kCardWidth - 1 - kCardBorder,
                 kCardBottom - kCardBorder};
     }
-    static Box LevelBox(int level) {
-        return LineBox(kLevelX, kLevelTop, std::to_string(level) + "级");
+    static Box LevelBox(const ShopState& state) {
+        return LineBox(kLevelX, state.levelShift64, kLevelTop, std::to_string(state.level) + "级");
     }
 
     static BgrPicture Draw(const ShopState& state, SceneStyle style) {
@@ -115,19 +118,18 @@ class ShopSceneTest : public ::testing::Test {
     }
 };
 
-// A smooth line over a flat colour against the same line on black in white,
-// whose pixels are the coverage itself.
-TEST_F(ShopSceneTest, SmoothLinesBlendByCoverageInDrawLinesCells) {
+// A sub-pixel line over a flat colour against the same line on black in
+// white, whose pixels are the coverage itself.
+TEST_F(ShopSceneTest, SubpixelLinesBlendByCoverage) {
     const std::u32string line = Text("天罡剑圣3级");
     const Bgr below{40, 90, 140};
     const Bgr ink{60, 185, 235};
     BgrPicture coverage = BgrPicture::Filled(120, 30, {0, 0, 0});
     BgrPicture blended = BgrPicture::Filled(120, 30, below);
-    BgrPicture mono = BgrPicture::Filled(120, 30, below);
-    const int end = font->DrawLineSmooth(coverage, 4, 5, line, {255, 255, 255});
-    EXPECT_EQ(font->DrawLineSmooth(blended, 4, 5, line, ink), end);
-    EXPECT_EQ(font->DrawLine(mono, 4, 5, line, ink), end);
-    EXPECT_EQ(end, 4 + font->LineWidth(line));
+    const int x64 = 4 * 64 + 40;
+    const int end64 = font->DrawLineSubpixel(coverage, x64, 5, line, {255, 255, 255});
+    EXPECT_EQ(font->DrawLineSubpixel(blended, x64, 5, line, ink), end64);
+    EXPECT_EQ(end64, x64 + font->LineWidthSubpixel(line));
 
     std::set<int> levels;
     for (int y = 0; y < coverage.height; ++y) {
@@ -135,7 +137,7 @@ TEST_F(ShopSceneTest, SmoothLinesBlendByCoverageInDrawLinesCells) {
             const int a = coverage.Pixel(x, y)[0];
             levels.insert(a);
             if (a > 0) {
-                ASSERT_TRUE(x >= 4 && x < end && y >= 5 && y < 5 + font->LineHeight())
+                ASSERT_TRUE(x >= 3 && x <= end64 / 64 + 1 && y >= 5 && y < 5 + font->LineHeight())
                     << x << "," << y;
             }
             const std::uint8_t* p = blended.Pixel(x, y);
@@ -151,7 +153,42 @@ TEST_F(ShopSceneTest, SmoothLinesBlendByCoverageInDrawLinesCells) {
     EXPECT_TRUE(levels.count(0) == 1 && levels.count(255) == 1);
 }
 
-// Each name is its smooth line in gold over the same line in the shadow
+// Glyphs stand at quarter pixels: a start a whole pixel further moves the
+// same picture one column, a quarter gives other pixels, and starts between
+// quarters take the nearest. Advances are the font's own, not whole pixels,
+// so a digit moves what follows it by a fraction.
+TEST_F(ShopSceneTest, SubpixelLinesStandAtQuarterPixelsWithNaturalAdvances) {
+    const std::u32string line = Text("3级天罡");
+    auto draw = [](int x64, const std::u32string& text) {
+        BgrPicture picture = BgrPicture::Filled(90, 24, {0, 0, 0});
+        font->DrawLineSubpixel(picture, x64, 2, text, {255, 255, 255});
+        return picture;
+    };
+    auto movedRight = [](const BgrPicture& picture) {
+        BgrPicture moved = BgrPicture::Filled(picture.width, picture.height, {0, 0, 0});
+        for (int y = 0; y < picture.height; ++y) {
+            for (int x = 1; x < picture.width; ++x) moved.Set(x, y, At(picture, x - 1, y));
+        }
+        return moved;
+    };
+    const BgrPicture start = draw(5 * 64, line);
+    EXPECT_EQ(draw(6 * 64, line).pixels, movedRight(start).pixels);
+    std::set<std::vector<std::uint8_t>> phases;
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        phases.insert(draw(5 * 64 + 16 * quarter, line).pixels);
+    }
+    EXPECT_EQ(phases.size(), 4u);
+    const std::u32string one = Text("天");
+    EXPECT_EQ(draw(5 * 64 + 7, one).pixels, draw(5 * 64, one).pixels);
+    EXPECT_EQ(draw(5 * 64 + 9, one).pixels, draw(5 * 64 + 16, one).pixels);
+    EXPECT_EQ(draw(5 * 64 + 56, one).pixels, draw(6 * 64, one).pixels);
+
+    EXPECT_NE(font->LineWidthSubpixel(Text("3")) % 64, 0);
+    EXPECT_EQ(font->LineWidthSubpixel(line),
+              font->LineWidthSubpixel(Text("3级")) + font->LineWidthSubpixel(Text("天罡")));
+}
+
+// Each name is its sub-pixel line in gold over the same line in the shadow
 // colour one pixel down and right, both over the card's plate.
 TEST_F(ShopSceneTest, GameNamesAreSmoothGoldOverAShadowOneDownOneRight) {
     const ShopState state = GameShop(7, {"shop 赤焰 青岚 天罡剑圣 墨鸦 石卫"});
@@ -170,8 +207,11 @@ TEST_F(ShopSceneTest, GameNamesAreSmoothGoldOverAShadowOneDownOneRight) {
         }
         const BgrPicture plate = expected;
         const std::u32string name = Text(state.cards[static_cast<std::size_t>(card)]);
-        font->DrawLineSmooth(expected, 1, 1, name, kShadow);
-        font->DrawLineSmooth(expected, 0, 0, name, kNameGold);
+        const CardLook& look = state.looks[static_cast<std::size_t>(card)];
+        const int x64 =
+            (kCardLeft + card * kCardStep + look.nameInset - box.left) * 64 + look.nameShift64;
+        font->DrawLineSubpixel(expected, x64 + 64, 1, name, kShadow);
+        font->DrawLineSubpixel(expected, x64, 0, name, kNameGold);
 
         std::set<int> nameGreys;
         int shadowed = 0;
@@ -236,26 +276,31 @@ TEST_F(ShopSceneTest, EachThresholdSeesItsOwnTextAtEveryLook) {
         CardLook look;
         int level;
         const char* item;
+        int lineShift64;  // the level's and the item's
     } cases[] = {
-        {{kPlateGreyLow, kNameInsetLow, kNameTopLow}, 1, "暴风之剑"},
-        {{kPlateGreyHigh, kNameInsetHigh, kNameTopHigh}, 9, "女神之泪"},
-        {{kPlateGreyHigh, kNameInsetLow, kNameTopHigh}, 6, "锁子甲"},
-        {{kPlateGreyLow, kNameInsetHigh, kNameTopLow}, 3, "大棒"},
-        {{(kPlateGreyLow + kPlateGreyHigh) / 2, 15, 1050}, 7, "反曲之弓"},
+        {{kPlateGreyLow, kNameInsetLow, kNameTopLow, 0}, 1, "暴风之剑", 0},
+        {{kPlateGreyHigh, kNameInsetHigh, kNameTopHigh, kShift64High}, 9, "女神之泪", kShift64High},
+        {{kPlateGreyHigh, kNameInsetLow, kNameTopHigh, 24}, 6, "锁子甲", 40},
+        {{kPlateGreyLow, kNameInsetHigh, kNameTopLow, 40}, 3, "大棒", 24},
+        {{(kPlateGreyLow + kPlateGreyHigh) / 2, 15, 1050, 8}, 7, "反曲之弓", 56},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("plate " + std::to_string(c.look.plateGrey) + ", name at +" +
-                     std::to_string(c.look.nameInset) + "," + std::to_string(c.look.nameTop) +
-                     ", level " + std::to_string(c.level));
+                     std::to_string(c.look.nameInset) + " +" + std::to_string(c.look.nameShift64) +
+                     "/64," + std::to_string(c.look.nameTop) + ", level " +
+                     std::to_string(c.level) + " and item +" + std::to_string(c.lineShift64) +
+                     "/64");
         ShopState state;
         state.roster = {{"天罡剑圣", 5}, {"铁骑统领", 4}, {"紫电", 3}, {"雪狼", 2}, {"赤焰", 1}};
         state.cards = {"天罡剑圣", "铁骑统领", "紫电", "雪狼", "赤焰"};
         state.looks.fill(c.look);
         state.level = c.level;
         state.item = c.item;
+        state.levelShift64 = c.lineShift64;
+        state.itemShift64 = c.lineShift64;
         const BgrPicture picture = Draw(state, SceneStyle::Game);
 
-        const Box level = LevelBox(c.level);
+        const Box level = LevelBox(state);
         Box names[kCardCount];
         for (int card = 0; card < kCardCount; ++card) names[card] = NameBox(state, card);
         for (int y = 900; y <= 1079; ++y) {
@@ -289,7 +334,7 @@ TEST_F(ShopSceneTest, EachThresholdSeesItsOwnTextAtEveryLook) {
             EXPECT_GE(last, levelFirst);
         }
 
-        const Box item = LineBox(kItemX, kItemTop, c.item);
+        const Box item = LineBox(kItemX, c.lineShift64, kItemTop, c.item);
         int itemPixels = 0;
         for (int y = 530; y <= 900; ++y) {
             for (int x = 240; x <= 800; ++x) {
@@ -334,12 +379,71 @@ TEST_F(ShopSceneTest, MonoIsReadExactlyByTheFontsCells) {
     EXPECT_EQ(read(mono, 400, 900, 1500, 1079, "#121"), "5级赤焰青岚墨鸦石卫");
     EXPECT_EQ(read(mono, 440, 1045, 474, 1079, "#189"), "5级");
     EXPECT_EQ(read(mono, 240, 530, 800, 900, "#123"), "暴风之剑");
-    state.looks.fill({kPlateGreyHigh, kNameInsetHigh, kNameTopHigh});
+    state.looks.fill({kPlateGreyHigh, kNameInsetHigh, kNameTopHigh, 40});
+    state.levelShift64 = 40;
+    state.itemShift64 = 40;
     EXPECT_EQ(Draw(state, SceneStyle::Mono).pixels, mono.pixels);
 
     // The game style is not the font's cells: exact matching misses it.
     EXPECT_NE(read(Draw(state, SceneStyle::Game), 400, 900, 1500, 1079, "#121"),
               "5级赤焰青岚墨鸦石卫");
+}
+
+// What a game's sub-pixel text does to a dictionary: the same text, started
+// a quarter pixel further each time, binarises to other cells with each of
+// the features' colour descriptions; a whole pixel further, to the same
+// cells one column on, so it is the phase that changes the shape.
+TEST_F(ShopSceneTest, EachPhaseBinarisesToCellsOfItsOwn) {
+    struct Case {
+        const char* colour;
+        const char* text;
+        int x;  // the line's whole-pixel place
+        int top;
+        void (*place)(ShopState&, const char* text, int shift64);
+    } cases[] = {
+        {"#121", "赤焰", kCardLeft + 12, 1050,
+         [](ShopState& state, const char* text, int shift64) {
+             state.cards = {"-", "-", "-", "-", "-"};
+             state.cards[0] = text;
+             state.looks[0] = {40, 12, 1050, shift64};
+         }},
+        {"#189", "5级", kLevelX, kLevelTop,
+         [](ShopState& state, const char*, int shift64) {
+             state.level = 5;
+             state.levelShift64 = shift64;
+         }},
+        {"#123", "女神之泪", kItemX, kItemTop,
+         [](ShopState& state, const char* text, int shift64) {
+             state.item = text;
+             state.itemShift64 = shift64;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.colour) + " " + c.text);
+        const int width = font->LineWidthSubpixel(Text(c.text)) / 64 + 4;
+        // The line's cells from one column left of its place, binarised by
+        // the engine as recognition does.
+        auto cells = [&](int shift64) {
+            ShopState state;
+            c.place(state, c.text, shift64);
+            const BgrPicture picture = Draw(state, SceneStyle::Game);
+            const int left = c.x - 1 + shift64 / 64;
+            std::vector<std::uint8_t> pixels;
+            for (int y = c.top; y < c.top + font->LineHeight(); ++y) {
+                const std::uint8_t* row = picture.Pixel(left, y);
+                pixels.insert(pixels.end(), row, row + width * 3);
+            }
+            engine::CaptureBuffer buffer;
+            buffer.Hold(std::move(pixels), width, font->LineHeight());
+            return engine::Binarize(buffer, c.colour, 0);
+        };
+        const engine::ForegroundMask whole = cells(0);
+        EXPECT_GT(std::count(whole.begin(), whole.end(), 1), 20);
+        EXPECT_EQ(cells(64), whole);
+        std::set<engine::ForegroundMask> phases = {whole};
+        for (int quarter = 1; quarter < 4; ++quarter) phases.insert(cells(16 * quarter));
+        EXPECT_GE(phases.size(), 3u);
+    }
 }
 
 TEST(ShopCommandTest, EchoKeepsTheRestOfItsLine) {
