@@ -1,6 +1,7 @@
 #include "features/auto_buy.h"
 
 #include "engine/screen_kit.h"
+#include "features/text_regions.h"
 #include "text/gbk.h"
 
 namespace kelvane::features {
@@ -26,11 +27,6 @@ constexpr ModeControls kLineupPick = {"按钮_阵容拿牌",
                                       {"按钮_自动拿牌", "按钮_自动D牌", kClearButton},
                                       false};
 
-// The shop strip: y2 above y1 reaches to the bottom row of the screen.
-constexpr int kShopX1 = 400;
-constexpr int kShopY1 = 900;
-constexpr int kShopX2 = 1500;
-constexpr int kShopY2 = 500;
 constexpr float kShopSimilarity = 0.95f;
 // From the first glyph of the name to a point on the card above it.
 constexpr int kCardOffsetX = 50;
@@ -129,7 +125,8 @@ bool ShopTick(ShopInput& shop, const std::string& wantedList, bool reroll) {
     int x = -1;
     int y = -1;
     int index = -1;
-    shop.FindText(kShopX1, kShopY1, kShopX2, kShopY2, wantedList, "#121", kShopSimilarity, x, y,
+    shop.FindText(kShopNames.x1, kShopNames.y1, kShopNames.x2, kShopNames.y2, wantedList,
+                  kShopNames.colour, kShopSimilarity, x, y,
                   index);
     if (x == -1 || y == -1) return false;
     shop.MoveTo(x + kCardOffsetX, y + kCardOffsetY);

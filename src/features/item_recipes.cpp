@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/screen_kit.h"
+#include "features/text_regions.h"
 #include "text/gbk.h"
 
 namespace kelvane::features {
@@ -25,7 +26,8 @@ void ApplyItemReading(const std::string& readingGbk, RecipePanels& panels) {
 }
 
 void RecipeTick(engine::ScreenKit& kit, RecipePanels& panels) {
-    ApplyItemReading(kit.RecognizeText(240, 530, 800, 900, "#123", 0.95f), panels);
+    ApplyItemReading(kit.RecognizeText(kItemName.x1, kItemName.y1, kItemName.x2,
+                                       kItemName.y2, kItemName.colour, 0.95f), panels);
 }
 
 }  // namespace kelvane::features

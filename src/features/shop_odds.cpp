@@ -1,6 +1,7 @@
 #include "features/shop_odds.h"
 
 #include "engine/screen_kit.h"
+#include "features/text_regions.h"
 #include "text/gbk.h"
 
 namespace kelvane::features {
@@ -48,7 +49,8 @@ void ApplyLevelReading(const std::string& levelText, OddsStrip& strip) {
 
 void LevelTick(engine::ScreenKit& kit, OddsStrip& strip) {
     // x2 and y2 lie before x1 and y1: the band reaches to the last column and row.
-    ApplyLevelReading(kit.RecognizeText(440, 1045, 35, 35, "#189", 0.95f), strip);
+    ApplyLevelReading(kit.RecognizeText(kLevelBand.x1, kLevelBand.y1, kLevelBand.x2,
+                                        kLevelBand.y2, kLevelBand.colour, 0.95f), strip);
 }
 
 }  // namespace kelvane::features

@@ -1,9 +1,13 @@
 // Reading and writing a dictionary file for the learner: plain text, or
 // enciphered with a password (the layout the engine deciphers). Writing goes
-// through a file beside the target and replaces it in one step.
+// through a file beside the target and replaces it in one step; learning
+// into a file reads, merges and writes it under the file's lock, so that
+// learners running at once lose nothing of each other's.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "glyphs/learning.h"
 
@@ -20,12 +24,33 @@ struct DictionaryFile {
 // Opens `path` for learning. A missing file gives an empty book that will be
 // created enciphered when a password is given, plain otherwise. False, with a
 // one-line reason, for an unreadable file, an enciphered file without a
-// password, or text that is not a dictionary (a wrong password).
+// password or with a wrong one (the deciphered length must fit the file, so
+// a wrong password is told from an empty dictionary), a text with a zero
+// byte before its end (the engine would stop reading there), or text that
+// is not a dictionary. Such a file must not be written over.
 bool OpenDictionaryFile(const std::string& path, const std::string& password, DictionaryFile& file,
                         std::string& error);
 
 // Writes the book in the file's form. False, with a one-line reason, when it
-// cannot be written; the file is then unchanged.
+// cannot be written or would be larger than any reader loads
+// (engine::kMaxDictionaryFileBytes); the file is then unchanged.
 bool SaveDictionaryFile(const DictionaryFile& file, std::string& error);
+
+struct DictionaryMerge {
+    GlyphBook::Added added;
+    bool written = false;
+    DictionaryFile file;  // the file as it is afterwards
+};
+
+// Adds `glyphs` to the dictionary file as it is now: under the file's lock
+// it opens the file (OpenDictionaryFile), adds them and writes it back when
+// something was added or its form changes. The form is the file's own (a new
+// file is enciphered when a password is given) unless `encipher` says. False,
+// with a one-line reason, when the lock cannot be had, the file does not
+// open or the write fails; the file is then as it was.
+bool MergeIntoDictionaryFile(const std::string& path, const std::string& password,
+                             std::optional<bool> encipher,
+                             const std::vector<LearnedGlyph>& glyphs, DictionaryMerge& merge,
+                             std::string& error);
 
 }  // namespace kelvane::glyphs

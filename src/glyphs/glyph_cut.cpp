@@ -63,6 +63,14 @@ std::vector<std::string> SplitCharacters(std::string_view gbk) {
     return characters;
 }
 
+bool HoldsControlCharacter(std::string_view text) {
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) return true;
+    }
+    return false;
+}
+
 bool IsWellFormedGbk(std::string_view gbk) {
     for (std::size_t pos = 0; pos < gbk.size(); ++pos) {
         const auto lead = static_cast<unsigned char>(gbk[pos]);

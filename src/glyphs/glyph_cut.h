@@ -40,6 +40,11 @@ std::vector<std::string> SplitCharacters(std::string_view gbk);
 // 0x81..0xFE followed by a trail byte 0x40..0xFE other than 0x7F.
 bool IsWellFormedGbk(std::string_view gbk);
 
+// True when `text` holds a control character (0x00..0x1F or 0x7F). No text
+// of the game holds one, and a zero byte ends what the engine reads of a
+// dictionary.
+bool HoldsControlCharacter(std::string_view text);
+
 struct CutResult {
     std::vector<GlyphBox> boxes;  // one per character, left to right; empty on failure
     std::string error;            // one line, why no cut was possible

@@ -39,11 +39,18 @@ std::string EntryKey(const engine::GlyphEntry& entry) {
     return key;
 }
 
-// The key of a single dictionary line; empty when it is no entry.
-std::string LineKey(std::string_view line) {
+// The key of a single dictionary line, its text and its outer size; an
+// empty key when it is no entry.
+struct LineEntry {
+    std::string key;
+    std::string text;
+    std::pair<int, int> size;
+};
+LineEntry ParseLineEntry(std::string_view line) {
     const engine::GlyphList entries = engine::ParseDictionary(line);
     if (entries.size() != 1) return {};
-    return EntryKey(entries.front());
+    const engine::GlyphEntry& entry = entries.front();
+    return {EntryKey(entry), entry.text, {entry.outerWidth, entry.outerHeight}};
 }
 
 bool IsBlankLine(std::string_view line) {
@@ -71,6 +78,27 @@ engine::CaptureBuffer CopyArea(const engine::CaptureBuffer& picture, const Area&
     return copy;
 }
 
+std::string SampleTextProblem(std::string_view text) {
+    if (HoldsControlCharacter(text)) return "the text holds a control character";
+    if (text.size() > kMaxSampleTextBytes) {
+        return "the text is longer than a line of the game's text (" +
+               std::to_string(kMaxSampleTextBytes) + " bytes at most)";
+    }
+    if (!IsWellFormedGbk(text)) return "the text is not GBK";
+    const std::vector<std::string> characters = SplitCharacters(text);
+    if (characters.empty()) return "the text is empty";
+    if (characters.size() > static_cast<std::size_t>(kMaxSampleCharacters)) {
+        return "the text has " + std::to_string(characters.size()) + " characters; a sample holds " +
+               std::to_string(kMaxSampleCharacters) + " at most";
+    }
+    for (const std::string& character : characters) {
+        if (character == "$") {
+            return "'$' cannot be learned: it separates the fields of a dictionary line";
+        }
+    }
+    return {};
+}
+
 SampleCut CutSample(const engine::CaptureBuffer& picture, const Area& area, std::string_view colour,
                     int invert, std::string_view text) {
     SampleCut cut;
@@ -82,21 +110,9 @@ SampleCut CutSample(const engine::CaptureBuffer& picture, const Area& area, std:
                     std::to_string(picture.height) + " picture";
         return cut;
     }
-    if (!IsWellFormedGbk(text)) {
-        cut.error = "the text is not GBK";
-        return cut;
-    }
+    cut.error = SampleTextProblem(text);
+    if (!cut.Ok()) return cut;
     const std::vector<std::string> characters = SplitCharacters(text);
-    if (characters.empty()) {
-        cut.error = "the text is empty";
-        return cut;
-    }
-    for (const std::string& character : characters) {
-        if (character == "$") {
-            cut.error = "'$' cannot be learned: it separates the fields of a dictionary line";
-            return cut;
-        }
-    }
 
     // The rectangle binarised exactly as recognition binarises what it captures.
     engine::CaptureBuffer rectangle = CopyArea(picture, area);
@@ -137,7 +153,7 @@ std::string EntryLine(std::string_view text, const std::vector<std::uint8_t>& bi
     if (count == 0 || width <= 0 || height <= 0 || leftPad < 0 || rightPad < 0 ||
         outerWidth > kMaxOuterWidth || outerWidth * height > kMaxWindowPixels ||
         bitmap.size() != static_cast<std::size_t>(width) * height || text.empty() ||
-        text.find_first_of("$\r\n") != std::string_view::npos) {
+        text.find('$') != std::string_view::npos || HoldsControlCharacter(text)) {
         return {};
     }
     const auto cell = [&](int x, int y) {
@@ -174,8 +190,10 @@ std::string GlyphLine(const LearnedGlyph& glyph) {
 }
 
 bool GlyphBook::Load(std::string_view text, std::string& error) {
-    std::string loaded;
     std::set<std::string> keys;
+    std::map<std::string, int> variants;
+    std::set<std::pair<int, int>> sizes;
+    int kept = 0;
     int number = 0;
     for (std::size_t pos = 0; pos < text.size();) {
         std::size_t end = text.find("\r\n", pos);
@@ -189,21 +207,30 @@ bool GlyphBook::Load(std::string_view text, std::string& error) {
             error = "lines end in LF alone; dictionary lines end in CR LF";
             return false;
         }
-        const std::string key = LineKey(line);
-        if (key.empty()) {
+        LineEntry entry = ParseLineEntry(line);
+        if (entry.key.empty()) {
             error = "line " + std::to_string(number) + " is not a dictionary entry";
             return false;
         }
-        keys.insert(key);
+        if (kept < engine::kMaxEntries &&
+            (sizes.size() < static_cast<std::size_t>(engine::kMaxGlyphSizes) ||
+             sizes.count(entry.size) != 0)) {
+            sizes.insert(entry.size);
+            ++kept;
+        }
+        if (keys.insert(std::move(entry.key)).second) ++variants[entry.text];
     }
     text_ = std::string(text);
     keys_ = std::move(keys);
+    variants_ = std::move(variants);
+    sizes_ = std::move(sizes);
+    kept_ = kept;
     return true;
 }
 
 bool GlyphBook::Holds(const LearnedGlyph& glyph) const {
     const std::string line = GlyphLine(glyph);
-    return !line.empty() && keys_.count(LineKey(line)) != 0;
+    return !line.empty() && keys_.count(ParseLineEntry(line).key) != 0;
 }
 
 GlyphBook::Added GlyphBook::Add(const std::vector<LearnedGlyph>& glyphs) {
@@ -211,9 +238,19 @@ GlyphBook::Added GlyphBook::Add(const std::vector<LearnedGlyph>& glyphs) {
     for (const LearnedGlyph& glyph : glyphs) {
         const std::string line = GlyphLine(glyph);
         if (line.empty()) continue;
-        if (!keys_.insert(LineKey(line)).second) {
+        LineEntry entry = ParseLineEntry(line);
+        if (!keys_.insert(std::move(entry.key)).second) {
             ++added.known;
             continue;
+        }
+        ++variants_[entry.text];
+        if (kept_ < engine::kMaxEntries &&
+            (sizes_.size() < static_cast<std::size_t>(engine::kMaxGlyphSizes) ||
+             sizes_.count(entry.size) != 0)) {
+            sizes_.insert(entry.size);
+            ++kept_;
+        } else {
+            ++added.skipped;
         }
         if (!text_.empty() && !text_.ends_with("\r\n")) text_ += "\r\n";
         text_ += line;

@@ -13,10 +13,13 @@
 // lines with one key per entry. Speed: see bench/engine (learn_ms_per_sample).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/capture_buffer.h"
@@ -47,6 +50,16 @@ bool AreaInside(const engine::CaptureBuffer& picture, const Area& area);
 // A copy of the pixels of an area that lies inside the picture.
 engine::CaptureBuffer CopyArea(const engine::CaptureBuffer& picture, const Area& area);
 
+// A sample is one line of the game's text, which is short: a text longer
+// than this is refused before anything is cut.
+inline constexpr int kMaxSampleCharacters = 64;
+inline constexpr std::size_t kMaxSampleTextBytes = 256;  // GBK, blanks included
+
+// Why `text` (GBK) cannot be a sample's text: empty when it can. Checks
+// what needs no picture: GBK throughout, no control character, at least
+// one and at most kMaxSampleCharacters characters, no "$".
+std::string SampleTextProblem(std::string_view text);
+
 struct SampleCut {
     std::vector<LearnedGlyph> glyphs;  // empty on failure
     std::vector<std::uint8_t> mask;    // the binarised rectangle, as recognition sees it
@@ -57,8 +70,8 @@ struct SampleCut {
 
 // Binarises `area` of `picture` (clipped to it; a rectangle with nothing
 // inside the picture is an error) with `colour` and `invert` as recognition
-// does, and cuts it for `text` (GBK; blanks ignored; it must be GBK and hold
-// at least one character). The picture itself is left unchanged.
+// does, and cuts it for `text` (GBK; blanks ignored; SampleTextProblem
+// must find nothing). The picture itself is left unchanged.
 SampleCut CutSample(const engine::CaptureBuffer& picture, const Area& area, std::string_view colour,
                     int invert, std::string_view text);
 
@@ -69,7 +82,7 @@ SampleCut CutSample(const engine::CaptureBuffer& picture, const Area& area, std:
 // "pixels$text$left.right.count$W.H.w.h". Empty when it cannot be an entry:
 // no set pixel (it would match every empty window), an outer window wider
 // than 255 or of 32768 pixels or more, or a text that is empty or holds "$"
-// or a line break.
+// or a control character.
 std::string EntryLine(std::string_view text, const std::vector<std::uint8_t>& bitmap, int width,
                       int height, int leftPad, int rightPad);
 // A learned glyph's line: its bitmap is its whole outer window.
@@ -86,11 +99,19 @@ class GlyphBook {
     struct Added {
         int added = 0;
         int known = 0;
+        // Of the added, those the engine will skip: they bring in an outer
+        // size beyond its engine::kMaxGlyphSizes, or come after its
+        // engine::kMaxEntries entries.
+        int skipped = 0;
     };
     // Appends an entry for each glyph the book does not hold yet (same text,
     // same window size and bitmap); glyphs that cannot be entries are
     // neither added nor known.
     Added Add(const std::vector<LearnedGlyph>& glyphs);
+
+    // How many entries the book holds for each text (variants of one
+    // character), by GBK text.
+    const std::map<std::string, int>& VariantCounts() const { return variants_; }
 
     // Whether the book holds an entry equal to the glyph's.
     bool Holds(const LearnedGlyph& glyph) const;
@@ -104,6 +125,11 @@ class GlyphBook {
   private:
     std::string text_;
     std::set<std::string> keys_;
+    std::map<std::string, int> variants_;
+    // What the engine will keep, in the order of the lines: its outer sizes
+    // and how many entries.
+    std::set<std::pair<int, int>> sizes_;
+    int kept_ = 0;
 };
 
 }  // namespace kelvane::glyphs

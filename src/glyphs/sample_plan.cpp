@@ -4,6 +4,7 @@
 
 #include "engine/colour.h"
 #include "glyphs/glyph_cut.h"
+#include "platform/files.h"
 #include "text/gbk.h"
 
 namespace kelvane::glyphs {
@@ -66,11 +67,21 @@ bool ParsePlan(std::string_view plan, std::vector<PlanSample>& samples, std::str
             error = where + "expected IMAGE X1,Y1,X2,Y2 COLOUR TEXT";
             return false;
         }
+        if (HoldsControlCharacter(textUtf8)) {
+            error = where + "the text holds a control character";
+            return false;
+        }
+        // Four UTF-8 bytes a character at most: a longer text could not be
+        // held in a sample anyway, and is not converted.
+        if (textUtf8.size() > 4 * kMaxSampleTextBytes) {
+            error = where + "the text is longer than a line of the game's text";
+            return false;
+        }
         PlanSample sample;
         sample.line = number;
         sample.picture = std::string(picture);
         if (!ParseArea(rectangle, sample.area)) {
-            error = where + "'" + std::string(rectangle) + "' is not X1,Y1,X2,Y2";
+            error = where + "'" + text::ShortenedUtf8(rectangle, 40) + "' is not X1,Y1,X2,Y2";
             return false;
         }
         if (!text::Utf8ToGbk(colour, sample.colour)) {
@@ -91,8 +102,80 @@ bool ParsePlan(std::string_view plan, std::vector<PlanSample>& samples, std::str
             error = where + "the text has no character";
             return false;
         }
+        if (const std::string problem = SampleTextProblem(sample.text); !problem.empty()) {
+            error = where + problem;
+            return false;
+        }
         sample.textUtf8 = std::string(textUtf8);
         samples.push_back(std::move(sample));
+    }
+    return true;
+}
+
+bool ReadPlanFile(const std::string& planPath, std::vector<PlanSample>& samples,
+                  std::string& error) {
+    const std::filesystem::path path = platform::PathFromUtf8(planPath);
+    std::string plan;
+    std::error_code reason;
+    switch (platform::ReadRegularFile(path, kMaxPlanFileBytes, plan, reason)) {
+        case platform::FileRead::kRead:
+            break;
+        case platform::FileRead::kMissing:
+            error = "plan: cannot read " + planPath + ": no such file";
+            return false;
+        case platform::FileRead::kNotRegular:
+            error = "plan: " + planPath + " is not a regular file";
+            return false;
+        case platform::FileRead::kTooLarge:
+            error = "plan: " + planPath + " is larger than " +
+                    std::to_string(kMaxPlanFileBytes >> 20) + " MiB";
+            return false;
+        case platform::FileRead::kFailed:
+            error = "plan: cannot read " + planPath + ": " + reason.message();
+            return false;
+    }
+    if (!ParsePlan(plan, samples, error)) return false;
+    const std::filesystem::path folder = path.parent_path();
+    for (PlanSample& sample : samples) {
+        const std::filesystem::path picture = platform::PathFromUtf8(sample.picture);
+        sample.picture = platform::PathToUtf8(picture.is_absolute() ? picture : folder / picture);
+        const auto status = std::filesystem::status(platform::PathFromUtf8(sample.picture), reason);
+        const std::string where = "plan line " + std::to_string(sample.line) + ": ";
+        if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+            error = where + "picture " + sample.picture + " is not a regular file";
+            return false;
+        }
+        if (!platform::IsReadableFile(platform::PathFromUtf8(sample.picture))) {
+            error = where + "cannot read picture " + sample.picture;
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string SampleName(const PlanSample& sample) {
+    const std::string name =
+        platform::PathToUtf8(platform::PathFromUtf8(sample.picture).filename());
+    return "line " + std::to_string(sample.line) + " (" + name + ")";
+}
+
+bool CutPlanSamples(const std::vector<PlanSample>& samples, const PictureLookup& pictures,
+                    PlanCut& cut, std::string& error) {
+    cut = {};
+    for (const PlanSample& sample : samples) {
+        const engine::CaptureBuffer* picture = pictures(sample.picture, error);
+        if (picture == nullptr) {
+            error = SampleName(sample) + ": " + error;
+            return false;
+        }
+        SampleCut one = CutSample(*picture, sample.area, sample.colour, 0, sample.text);
+        if (!one.Ok()) {
+            cut.refusals.push_back(SampleName(sample) + " " + text::ShortenedUtf8(sample.textUtf8, 40) +
+                                   ": " + one.error);
+            ++cut.refused;
+            continue;
+        }
+        for (LearnedGlyph& glyph : one.glyphs) cut.glyphs.push_back(std::move(glyph));
     }
     return true;
 }

@@ -3,9 +3,12 @@
 // line. Blank lines and lines starting with "#" are skipped.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/capture_buffer.h"
 
 #include "glyphs/learning.h"
 
@@ -22,7 +25,37 @@ struct PlanSample {
 
 // Parses a whole plan. False, with a one-line reason naming the line, for a
 // malformed line: too few fields, a bad rectangle, a text that is not UTF-8
-// or that GBK cannot hold, or one that has no character.
+// or that GBK cannot hold, one that holds a control character, has no
+// character or more than a sample may hold.
 bool ParsePlan(std::string_view plan, std::vector<PlanSample>& samples, std::string& error);
+
+// Plan files larger than this are not read.
+inline constexpr std::size_t kMaxPlanFileBytes = 64u << 20;
+
+// Reads and parses the plan file at `planPath` (UTF-8) and makes each
+// picture's path relative to the plan's folder. False, with a one-line
+// reason, when the plan cannot be read, a line is malformed or a picture it
+// names is not a readable regular file.
+bool ReadPlanFile(const std::string& planPath, std::vector<PlanSample>& samples,
+                  std::string& error);
+
+// "line N (PICTURE)" for messages.
+std::string SampleName(const PlanSample& sample);
+
+// The picture at a path (UTF-8), or nothing with a one-line reason.
+using PictureLookup =
+    std::function<const engine::CaptureBuffer*(const std::string& path, std::string& error)>;
+
+struct PlanCut {
+    std::vector<LearnedGlyph> glyphs;  // of every sample that was cut
+    int refused = 0;
+    std::vector<std::string> refusals;  // one line each: the sample and why
+};
+
+// Cuts every sample of a plan. A sample that cannot be cut is refused and
+// adds nothing; a picture that cannot be read makes it false, with a
+// one-line reason.
+bool CutPlanSamples(const std::vector<PlanSample>& samples, const PictureLookup& pictures,
+                    PlanCut& cut, std::string& error);
 
 }  // namespace kelvane::glyphs

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -32,6 +33,31 @@ std::string NarrowFileName(const std::filesystem::path& path);
 // and nothing is left beside it.
 bool ReplaceFileContent(const std::filesystem::path& file, std::string_view content,
                         std::error_code& error);
+
+// An exclusive lock for a read-change-write of `file` by programs that may
+// run at once: held on the lock file "NAME.lock" beside it (beside a link's
+// target), which is made when missing and left in place, since removing it
+// would let a waiting holder and a new one lock different files. Lock waits
+// while another process holds it; the lock ends with the object or the
+// process.
+class FileLock {
+  public:
+    FileLock() = default;
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    // False, with the system's reason, when the lock file cannot be made
+    // or locked.
+    bool Lock(const std::filesystem::path& file, std::error_code& error);
+    void Unlock();
+
+    // The lock file's path for `file`.
+    static std::filesystem::path LockPath(const std::filesystem::path& file);
+
+  private:
+    std::intptr_t handle_ = -1;
+};
 
 // What reading a whole file found.
 enum class FileRead {

@@ -12,6 +12,18 @@ std::size_t FindAtCharStart(std::string_view text, std::string_view needle) {
     return std::string_view::npos;
 }
 
+std::string ShortenedUtf8(std::string_view utf8, std::size_t maxCharacters) {
+    std::size_t characters = 0;
+    for (std::size_t pos = 0; pos < utf8.size(); ++pos) {
+        // A character starts at every byte that is not a continuation byte.
+        if ((static_cast<unsigned char>(utf8[pos]) & 0xC0) == 0x80) continue;
+        if (characters++ == maxCharacters) {
+            return std::string(utf8.substr(0, pos)) + "\xE2\x80\xA6";
+        }
+    }
+    return std::string(utf8);
+}
+
 std::vector<std::string> Split(std::string_view text, std::string_view separator) {
     std::vector<std::string> pieces;
     if (separator.empty()) {

@@ -29,6 +29,10 @@ std::size_t FindAtCharStart(std::string_view text, std::string_view needle);
 // gives no piece and "a|" gives one.
 std::vector<std::string> Split(std::string_view text, std::string_view separator);
 
+// At most `maxCharacters` characters of UTF-8 text, and "…" in place of the
+// rest: how messages quote text from outside, which may be of any length.
+std::string ShortenedUtf8(std::string_view utf8, std::size_t maxCharacters);
+
 // Conversions for the edges. They return false (and leave `out` empty) when
 // the input holds a sequence the other encoding cannot express.
 bool Utf8ToGbk(std::string_view utf8, std::string& out);

@@ -1,13 +1,20 @@
-// Sample plans and dictionary texts from outside, as the learner reads them:
-// a plan is parsed and each of its samples cut from a fixed picture, and the
-// glyphs learned must make a dictionary that loads back with every glyph
-// known. Byte 0 picks the mode: even, the input is a plan; odd, it is a
-// dictionary text to load and add to.
+// Sample plans and dictionary files from outside, through the learner's own
+// path as kelvane-ocr learn --plan takes it: the plan is read from a file,
+// its samples cut (every picture is one fixed picture), and the glyphs
+// merged into a dictionary file under its lock. The dictionary must then
+// open again with every glyph learned, and a refused input must leave the
+// file as it was. Byte 0 picks the mode: even, the input is a plan learned
+// into an empty dictionary; odd, it is a dictionary file learned into.
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <string_view>
 
+#include "glyphs/dictionary_file.h"
 #include "glyphs/learning.h"
 #include "glyphs/sample_plan.h"
 
@@ -31,13 +38,43 @@ engine::CaptureBuffer FixedPicture() {
     return picture;
 }
 
-void CheckRoundTrip(glyphs::GlyphBook& book, const std::vector<glyphs::LearnedGlyph>& learned) {
-    book.Add(learned);
-    glyphs::GlyphBook again;
+// A folder of this process's own, holding the picture file "shop.png" that
+// plans may name (its content is never decoded here).
+const std::string& Folder() {
+    static const std::string folder = [] {
+        char pattern[] = "/tmp/fuzz_plan.XXXXXX";
+        if (::mkdtemp(pattern) == nullptr) std::abort();
+        std::ofstream(std::string(pattern) + "/shop.png") << "picture";
+        return std::string(pattern);
+    }();
+    return folder;
+}
+
+void Write(const std::string& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) std::abort();
+}
+
+std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Learns `glyphs` into the dictionary as learn does and checks what it left.
+void LearnInto(const std::string& dictionary, const std::vector<glyphs::LearnedGlyph>& learned) {
+    const std::string before = Read(dictionary);
+    glyphs::DictionaryMerge merge;
     std::string error;
-    if (!again.Load(book.Text(), error)) std::abort();
+    if (!glyphs::MergeIntoDictionaryFile(dictionary, "", std::nullopt, learned, merge, error)) {
+        if (error.empty() || error.find('\n') != std::string::npos) std::abort();
+        if (Read(dictionary) != before) std::abort();
+        return;
+    }
+    glyphs::DictionaryFile again;
+    if (!glyphs::OpenDictionaryFile(dictionary, "", again, error)) std::abort();
     for (const glyphs::LearnedGlyph& glyph : learned) {
-        if (!glyphs::GlyphLine(glyph).empty() && !again.Holds(glyph)) std::abort();
+        if (!glyphs::GlyphLine(glyph).empty() && !again.book.Holds(glyph)) std::abort();
     }
 }
 
@@ -47,27 +84,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
     static const engine::CaptureBuffer picture = FixedPicture();
+    const std::string dictionary = Folder() + "/pzzk.txt";
+    ::unlink(dictionary.c_str());
     if ((data[0] & 1) == 0) {
+        const std::string plan = Folder() + "/plan.txt";
+        Write(plan, input);
         std::vector<glyphs::PlanSample> samples;
         std::string error;
-        if (!glyphs::ParsePlan(input, samples, error)) {
+        if (!glyphs::ReadPlanFile(plan, samples, error)) {
             if (error.empty() || error.find('\n') != std::string::npos) std::abort();
             return 0;
         }
-        glyphs::GlyphBook book;
-        for (const glyphs::PlanSample& sample : samples) {
-            const glyphs::SampleCut cut =
-                glyphs::CutSample(picture, sample.area, sample.colour, data[0] & 2, sample.text);
-            if (cut.Ok() == cut.glyphs.empty()) std::abort();
-            CheckRoundTrip(book, cut.glyphs);
-        }
+        glyphs::PlanCut cut;
+        const auto lookup = [](const std::string&, std::string&) { return &picture; };
+        if (!glyphs::CutPlanSamples(samples, lookup, cut, error)) std::abort();
+        if (cut.refused != static_cast<int>(cut.refusals.size())) std::abort();
+        LearnInto(dictionary, cut.glyphs);
         return 0;
     }
-    glyphs::GlyphBook book;
-    std::string error;
-    if (!book.Load(input, error)) return 0;
+    Write(dictionary, input);
     const glyphs::SampleCut cut =
         glyphs::CutSample(picture, {0, 0, 63, 23}, "#150", 0, "\xCC\xFA\xBD\xA3\xC8\xFD");
-    CheckRoundTrip(book, cut.glyphs);
+    LearnInto(dictionary, cut.glyphs);
     return 0;
 }

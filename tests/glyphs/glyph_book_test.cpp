@@ -2,6 +2,9 @@
 // sample plans.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+
 #include "engine/dictionary.h"
 #include "glyphs/dictionary_file.h"
 #include "glyphs/sample_plan.h"
@@ -131,6 +134,146 @@ TEST(DictionaryFile, KeepsItsFormAndRefusesAWrongPassword) {
     EXPECT_EQ(ReadBytes(plain), again.book.Text());
 }
 
+// A wrong password must never open an enciphered dictionary, however its
+// deciphered length comes out, or learning would write an empty book over
+// it; an empty dictionary still opens with its own. (An empty one is only
+// its length word, enciphered with the key's first four bytes: a wrong
+// password that starts alike cannot be told from the right one there.)
+TEST(DictionaryFile, AWrongPasswordNeverOpensNorEmptiesIt) {
+    TempFolder folder;
+    struct Pair {
+        std::string right;
+        std::string wrong;
+    };
+    const std::vector<Pair> pairs = {
+        {"pw12345678ab", "wrongpasswrd"}, {"pw12345678ab", "pw12345678aa"},
+        {"pw12345678ab", "pw12345678a"},  {Gbk("密码"), "abcd"},
+        {Gbk("密码"), Gbk("密码1")},      {Gbk("密码"), "ab"},
+        {Gbk("密码"), Gbk("口令")},       {Gbk("口令"), Gbk("密码")},
+        {"abcd", "abce"},                 {"a", "b"},
+        {"abcdefgh", "abcdefg"},          {"k", Gbk("钥匙")},
+    };
+    for (const bool empty : {false, true}) {
+        for (const Pair& pair : pairs) {
+            const auto firstWord = [](std::string key) {
+                key.resize(4, engine::kKeyFillByte);
+                return key;
+            };
+            if (empty && firstWord(pair.right) == firstWord(pair.wrong)) continue;
+            const std::string path = folder.Path("pzzk.txt");
+            DictionaryFile file;
+            std::string error;
+            std::remove(path.c_str());
+            ASSERT_TRUE(OpenDictionaryFile(path, pair.right, file, error)) << error;
+            if (!empty) file.book.Add({Glyph("铁", 12, 14), Glyph("剑", 13, 14)});
+            ASSERT_TRUE(SaveDictionaryFile(file, error)) << error;
+            const std::string bytes = ReadBytes(path);
+
+            const std::string shown = text::Utf8(pair.right) + " / " + text::Utf8(pair.wrong);
+            DictionaryFile wrong;
+            EXPECT_FALSE(OpenDictionaryFile(path, pair.wrong, wrong, error)) << shown;
+            EXPECT_NE(error.find("password"), std::string::npos) << error;
+            DictionaryMerge merge;
+            EXPECT_FALSE(
+                MergeIntoDictionaryFile(path, pair.wrong, std::nullopt, {Glyph("牛", 9, 14)},
+                                        merge, error))
+                << shown;
+            EXPECT_EQ(ReadBytes(path), bytes) << shown;
+
+            DictionaryFile right;
+            ASSERT_TRUE(OpenDictionaryFile(path, pair.right, right, error)) << shown << error;
+            EXPECT_EQ(right.book.EntryCount(), empty ? 0 : 2) << shown;
+        }
+    }
+}
+
+TEST(DictionaryFile, AZeroByteBeforeTheEndIsNoDictionaryToWriteOver) {
+    TempFolder folder;
+    const std::string path = folder.Path("pzzk.txt");
+    const std::string line = "FFE$|$0.0.11$11\r\n";
+    std::string error;
+    DictionaryFile file;
+    WriteBytes(path, line + std::string(1, '\0') + line);
+    EXPECT_FALSE(OpenDictionaryFile(path, "", file, error));
+    EXPECT_NE(error.find("zero byte"), std::string::npos) << error;
+    DictionaryMerge merge;
+    EXPECT_FALSE(MergeIntoDictionaryFile(path, "", std::nullopt, {Glyph("牛", 9, 14)}, merge, error));
+    EXPECT_EQ(ReadBytes(path), line + std::string(1, '\0') + line);
+    // Zero bytes that only fill the end lose nothing.
+    WriteBytes(path, line + std::string(3, '\0'));
+    ASSERT_TRUE(OpenDictionaryFile(path, "", file, error)) << error;
+    EXPECT_EQ(file.book.EntryCount(), 1);
+}
+
+// What another learner wrote meanwhile stays: each merge reads the file as
+// it is now.
+TEST(DictionaryFile, AMergeKeepsWhatTheFileGainedMeanwhile) {
+    TempFolder folder;
+    const std::string path = folder.Path("pzzk.txt");
+    std::string error;
+    DictionaryFile opened;
+    ASSERT_TRUE(OpenDictionaryFile(path, "pw12345678ab", opened, error)) << error;
+    DictionaryMerge merge;
+    ASSERT_TRUE(MergeIntoDictionaryFile(path, "pw12345678ab", std::nullopt, {Glyph("铁", 12, 14)},
+                                        merge, error))
+        << error;
+    EXPECT_TRUE(merge.written);
+    ASSERT_TRUE(MergeIntoDictionaryFile(path, "pw12345678ab", std::nullopt,
+                                        {Glyph("铁", 12, 14), Glyph("剑", 13, 14)}, merge, error))
+        << error;
+    EXPECT_EQ(merge.added.added, 1);
+    EXPECT_EQ(merge.added.known, 1);
+    EXPECT_EQ(merge.file.book.EntryCount(), 2);
+    EXPECT_TRUE(merge.file.enciphered);
+    ASSERT_TRUE(OpenDictionaryFile(path, "pw12345678ab", opened, error)) << error;
+    EXPECT_EQ(opened.book.EntryCount(), 2);
+    // Nothing new writes nothing; a new form is written even so.
+    const std::string before = ReadBytes(path);
+    ASSERT_TRUE(MergeIntoDictionaryFile(path, "pw12345678ab", std::nullopt, {Glyph("剑", 13, 14)},
+                                        merge, error));
+    EXPECT_FALSE(merge.written);
+    EXPECT_EQ(ReadBytes(path), before);
+    ASSERT_TRUE(MergeIntoDictionaryFile(path, "pw12345678ab", false, {}, merge, error)) << error;
+    EXPECT_TRUE(merge.written);
+    EXPECT_EQ(ReadBytes(path), opened.book.Text());
+}
+
+TEST(DictionaryFile, RefusesToWriteWhatNoReaderLoads) {
+    TempFolder folder;
+    const std::string path = folder.Path("pzzk.txt");
+    // One entry and a blank line that brings the file just under the cap.
+    const std::string line = EntryLine(Gbk("铁"), std::vector<std::uint8_t>(9 * 14, 1), 9, 14, 0, 0);
+    std::string text = line + "\r\n";
+    text += std::string(engine::kMaxDictionaryFileBytes - text.size() - 2, ' ') + "\r\n";
+    WriteBytes(path, text);
+    DictionaryMerge merge;
+    std::string error;
+    EXPECT_FALSE(MergeIntoDictionaryFile(path, "", std::nullopt, {Glyph("剑", 13, 14)}, merge,
+                                         error));
+    EXPECT_NE(error.find("64 MiB"), std::string::npos) << error;
+    EXPECT_EQ(std::filesystem::file_size(path), text.size());
+}
+
+// The engine keeps the first 256 outer sizes, in the order of the lines.
+TEST(GlyphBook, CountsTheGlyphsRecognitionWillSkip) {
+    GlyphBook book;
+    std::vector<LearnedGlyph> sizes;
+    for (int width = 1; width <= 16; ++width) {
+        for (int height = 1; height <= 16; ++height) sizes.push_back(Glyph("铁", width, height));
+    }
+    std::string error;
+    ASSERT_TRUE(book.Load("", error));
+    EXPECT_EQ(book.Add(sizes).skipped, 0);
+    const GlyphBook::Added more = book.Add({Glyph("剑", 17, 16), Glyph("剑", 16, 16)});
+    EXPECT_EQ(more.added, 2);
+    EXPECT_EQ(more.skipped, 1);
+    GlyphBook loaded;
+    ASSERT_TRUE(loaded.Load(book.Text(), error)) << error;
+    EXPECT_EQ(loaded.Add({Glyph("牛", 17, 16), Glyph("牛", 5, 5)}).skipped, 1);
+    EXPECT_EQ(loaded.VariantCounts().at(Gbk("铁")), 256);
+    EXPECT_EQ(loaded.VariantCounts().at(Gbk("剑")), 2);
+}
+
 TEST(SamplePlan, ReadsSamplesAndSkipsCommentsAndBlankLines) {
     const std::string plan =
         "\xEF\xBB\xBF# shops of the first evening\r\n"
@@ -164,12 +307,17 @@ TEST(SamplePlan, NamesTheLineOfAMalformedSample) {
           std::string("shop1.png 1,2,3,99999999999 #121 赤焰"),
           std::string("shop1.png 1,2,3,4 #121 \xF0\x9F\x98\x80"),
           std::string("shop1.png 1,2,3,4 #121 \xC3"),
-          "shop1.png 1,2,3,4 " + longColourList + " 赤焰"}) {
+          "shop1.png 1,2,3,4 " + longColourList + " 赤焰",
+          std::string("shop1.png 1,2,3,4 #121 赤\x01焰"), std::string("shop1.png 1,2,3,4 #121 赤\x7F"),
+          std::string("shop1.png 1,2,3,4 #121 赤\0焰", 30),
+          "shop1.png 1,2,3,4 #121 " + std::string(65, 'A'),
+          "shop1.png 1,2,3,4 #121 " + std::string(100000, 'A')}) {
         std::vector<PlanSample> samples;
         std::string error;
         EXPECT_FALSE(ParsePlan("# fine\nshop0.png 0,0,9,9 #121 铁\n" + line + "\n", samples, error))
             << line;
         EXPECT_TRUE(error.starts_with("plan line 3: ")) << error;
+        EXPECT_LT(error.size(), 200u);
     }
 }
 

@@ -85,10 +85,29 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"TooManyCharacters", "赤焰", "赤焰青岚", {0, 0, 259, 39}, "shows about 2"},
         Refusal{"EmptyText", "赤焰", " ", {0, 0, 259, 39}, "empty"},
         Refusal{"DollarSign", "赤焰", "$", {0, 0, 259, 39}, "'$'"},
+        Refusal{"LongerThanALine", "赤焰",
+                "赤焰赤焰赤焰赤焰赤焰赤焰赤焰赤焰赤焰赤焰赤焰赤焰赤焰赤焰赤焰赤焰赤焰赤焰赤焰赤焰赤焰"
+                "赤焰赤焰赤焰赤焰赤焰赤焰赤焰赤焰赤焰赤焰赤焰赤",
+                {0, 0, 259, 39}, "65 characters"},
         Refusal{"OutsideRight", "赤焰", "赤焰", {200, 0, 260, 39}, "not inside"},
         Refusal{"NegativeCorner", "赤焰", "赤焰", {-1, 0, 100, 39}, "not inside"},
         Refusal{"Reversed", "赤焰", "赤焰", {100, 0, 50, 39}, "not inside"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A zero byte would end what the engine reads of the dictionary, and no
+// game text holds a control character.
+TEST(CutSample, RefusesEveryControlCharacter) {
+    PaintedPicture picture(260, 40);
+    picture.Text({"赤焰", 17, 10});
+    for (const char control : {'\0', '\x01', '\t', '\n', '\x1F', '\x7F'}) {
+        for (const std::string& text : {Gbk("赤") + control + Gbk("焰"), Gbk("赤焰") + control}) {
+            const SampleCut cut = CutSample(picture.Capture(), {0, 0, 259, 39}, "#121", 0, text);
+            EXPECT_EQ(cut.error, "the text holds a control character") << int(control);
+            EXPECT_TRUE(cut.glyphs.empty());
+        }
+    }
+    EXPECT_TRUE(CutSample(picture.Capture(), {0, 0, 259, 39}, "#121", 0, Gbk("赤焰")).Ok());
+}
 
 TEST(CutSample, RefusesTextThatIsNotGbk) {
     PaintedPicture picture(100, 30);

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <future>
 #include <sstream>
 
 #include "glyphs/painted_text.h"
@@ -167,7 +169,8 @@ TEST(LearnPlan, LearnsAPlanAndCheckFindsWhatIsMissing) {
     const std::string dictionary = folder.Path("pzzk.txt");
     const ToolResult learned =
         RunOcr({"learn", "--dict", dictionary, "--plan", folder.Path("learn.txt")});
-    ASSERT_EQ(learned.exitCode, 0) << learned.err;
+    // Some samples refused: the others are learned, and the exit code says so.
+    ASSERT_EQ(learned.exitCode, 1) << learned.err;
     // Ten glyphs at most; a variant may repeat one already learned.
     EXPECT_THAT(learned.out,
                 ::testing::MatchesRegex("learned 6 samples: ([6-9]|10) glyphs added, 1 samples "
@@ -180,21 +183,90 @@ TEST(LearnPlan, LearnsAPlanAndCheckFindsWhatIsMissing) {
     ToolResult checked =
         RunOcr({"check", "--dict", dictionary, "--plan", folder.Path("check.txt")});
     EXPECT_EQ(checked.exitCode, 0) << checked.err;
-    EXPECT_EQ(checked.out,
-              "exact line 1 (二.png) 青狐\n"
-              "exact line 2 (二.png) 赤岚\n"
-              "2 exact of 2\n");
+    EXPECT_THAT(checked.out, ::testing::MatchesRegex("exact line 1 \\(二.png\\) 青狐\n"
+                                                     "exact line 2 \\(二.png\\) 赤岚\n"
+                                                     "variants held \\(character, variants\\):\n"
+                                                     "(  (青|狐|赤|岚) [1-3]\n){4}"
+                                                     "2 exact of 2\n"));
 
-    // 铁牛 was never learned.
-    WriteBytes(folder.Path("check.txt"), "三.png " + third.rects[0] + " #121 铁牛\n");
+    // 铁牛 was never learned; 赤 and 狐 are, but only at 16 px: at 20 px they
+    // are misses of characters the dictionary holds in other shapes.
+    PaintedPicture larger(400, 50);
+    larger.Plate(10, 3, 129, 46, 45, 35);
+    larger.Text({"铁牛", 18, 12}, 20);
+    larger.Plate(140, 3, 259, 46, 45, 35);
+    larger.Text({"赤狐", 148, 12}, 20);
+    larger.Save(folder.Path("大.png"));
+    WriteBytes(folder.Path("check.txt"), "大.png 10,3,129,46 #121 铁牛\n"
+                                         "大.png 140,3,259,46 #121 赤狐\n");
     checked = RunOcr({"check", "--dict", dictionary, "--plan", folder.Path("check.txt")});
     EXPECT_EQ(checked.exitCode, 1) << checked.err;
-    EXPECT_EQ(checked.out,
-              "miss  line 1 (三.png) 铁牛 -> (nothing)\n"
-              "missed characters (character, times, plan lines):\n"
-              "  牛 1 1\n"
-              "  铁 1 1\n"
-              "0 exact of 1\n");
+    EXPECT_THAT(checked.out, ::testing::HasSubstr("missed characters (character, times, plan "
+                                                  "lines, variants held):\n"));
+    EXPECT_THAT(checked.out, ::testing::HasSubstr("  牛 1 1 0 (not held)\n"));
+    EXPECT_THAT(checked.out, ::testing::HasSubstr("  铁 1 1 0 (not held)\n"));
+    EXPECT_THAT(checked.out, ::testing::ContainsRegex("  赤 1 2 [1-3] \\(held in other shapes\\)\n"));
+    EXPECT_THAT(checked.out, ::testing::ContainsRegex("  狐 1 2 [1-3] \\(held in other shapes\\)\n"));
+    // Fewest variants first.
+    EXPECT_THAT(checked.out, ::testing::ContainsRegex("variants held \\(character, variants\\):\n"
+                                                      "  (铁|牛) 0\n  (铁|牛) 0\n  (赤|狐) [1-3]\n"));
+}
+
+// Exit 0 only when every sample was learned or known, 1 when some were
+// refused, 2 for a plan or file that cannot be used.
+TEST(LearnPlan, ExitCodeSaysWhetherEverySampleWasLearned) {
+    TempFolder folder;
+    const Strip strip = PaintStrip(folder.Path("shop.png"), "赤焰", "青岚", "白狐", 0);
+    const std::string dictionary = folder.Path("pzzk.txt");
+    const auto sample = [&](int card, const std::string& text) {
+        return "shop.png " + strip.rects[card] + " #121 " + text + "\n";
+    };
+    for (const auto& [plan, code] : std::vector<std::pair<std::string, int>>{
+             {sample(0, "赤焰") + sample(1, "青岚"), 0},
+             {sample(0, "赤焰"), 0},  // known again
+             {sample(0, "赤焰") + sample(2, "白狐白狐"), 1},
+             {sample(1, "青岚青岚") + sample(2, "白"), 1},
+             {sample(2, "白狐") + sample(1, "青\x01岚"), 2},
+             {"# nothing to learn\n", 0}}) {
+        WriteBytes(folder.Path("plan.txt"), plan);
+        const ToolResult result =
+            RunOcr({"learn", "--dict", dictionary, "--plan", folder.Path("plan.txt")});
+        EXPECT_EQ(result.exitCode, code) << plan << result.err;
+    }
+    // The malformed plan learned nothing: 白狐 was never added.
+    WriteBytes(folder.Path("plan.txt"), sample(2, "白狐"));
+    EXPECT_THAT(RunOcr({"learn", "--dict", dictionary, "--plan", folder.Path("plan.txt")}).out,
+                ::testing::StartsWith("learned 1 samples: 2 glyphs added"));
+}
+
+// Two learners on one dictionary at once: each reads the file as it is
+// under its lock, so neither loses the other's glyphs.
+TEST(LearnPlan, TwoLearnersAtOnceLoseNoGlyph) {
+    TempFolder folder;
+    const Strip strip = PaintStrip(folder.Path("shop.png"), "星河游侠", "铁甲", "川小儿", 0);
+    WriteBytes(folder.Path("a.txt"), "shop.png " + strip.rects[0] + " #121 星河游侠\n");
+    WriteBytes(folder.Path("b.txt"), "shop.png " + strip.rects[2] + " #121 川小儿\n");
+    for (const char* password : {"", kPassword}) {
+        for (int round = 0; round < 8; ++round) {
+            const std::string dictionary = folder.Path("pzzk" + std::to_string(round) + ".txt");
+            const std::vector<std::string> environment = {"KELVANE_DICTIONARY_PASSWORD=" +
+                                                          std::string(password)};
+            auto second = std::async(std::launch::async, [&] {
+                return RunOcr({"learn", "--dict", dictionary, "--plan", folder.Path("b.txt")},
+                              environment);
+            });
+            const ToolResult first = RunOcr(
+                {"learn", "--dict", dictionary, "--plan", folder.Path("a.txt")}, environment);
+            ASSERT_EQ(first.exitCode, 0) << first.err;
+            ASSERT_EQ(second.get().exitCode, 0);
+            WriteBytes(folder.Path("check.txt"), "shop.png " + strip.rects[0] + " #121 星河游侠\n" +
+                                                     "shop.png " + strip.rects[2] + " #121 川小儿\n");
+            const ToolResult checked = RunOcr(
+                {"check", "--dict", dictionary, "--plan", folder.Path("check.txt")}, environment);
+            EXPECT_THAT(checked.out, ::testing::HasSubstr("2 exact of 2")) << password << round;
+            std::remove(dictionary.c_str());
+        }
+    }
 }
 
 TEST(LearnPlan, AMalformedPlanChangesNothing) {
@@ -206,14 +278,21 @@ TEST(LearnPlan, AMalformedPlanChangesNothing) {
     for (const auto& [plan, reason] : std::vector<std::pair<std::string, std::string>>{
              {good + "shop.png 1,2,3 #121 青岚\n", "plan line 2"},
              {good + "gone.png " + strip.rects[1] + " #121 青岚\n", "gone.png"},
-             {good + "shop.png " + strip.rects[1] + " #121\n", "plan line 2"}}) {
+             {good + "shop.png " + strip.rects[1] + " #121\n", "plan line 2"},
+             {good + "shop.png " + strip.rects[1] + " #121 青\x01岚\n", "control character"},
+             {good + "shop.png " + strip.rects[1] + " #121 青" + std::string(1, '\0') + "岚\n",
+              "control character"},
+             {good + "shop.png " + strip.rects[1] + " #121 " + std::string(1 << 20, 'A') + "\n",
+              "longer than a line"},
+             {good + "shop.png " + std::string(1 << 20, '9') + " #121 青岚\n", "plan line 2"}}) {
         WriteBytes(folder.Path("plan.txt"), plan);
         for (const char* command : {"learn", "check"}) {
             const ToolResult result =
                 RunOcr({command, "--dict", dictionary, "--plan", folder.Path("plan.txt")});
             EXPECT_EQ(result.exitCode, 2) << command << ' ' << reason;
-            EXPECT_EQ(Lines(result.err).size(), 1u) << result.err;
-            EXPECT_NE(result.err.find(reason), std::string::npos) << result.err;
+            EXPECT_EQ(Lines(result.err).size(), 1u) << result.err.substr(0, 500);
+            EXPECT_LT(result.err.size(), 600u);
+            EXPECT_NE(result.err.find(reason), std::string::npos) << result.err.substr(0, 500);
         }
         EXPECT_EQ(ReadBytes(dictionary), "FFE$|$0.0.11$11\r\n");
     }

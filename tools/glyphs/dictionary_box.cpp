@@ -80,13 +80,13 @@ bool DictionaryBox::Open(const QString& path) {
     const bool wasOpen = opened_;
     if (!glyphs::OpenDictionaryFile(path.toStdString(), PasswordBytes(password_->text()), opened,
                                     error)) {
-        if (wasOpen) waiting_.clear();
+        if (wasOpen) learned_.clear();
         file_ = {};
         file_.path = path.toStdString();
-        file_.book.Add(waiting_);
+        file_.book.Add(learned_);
         opened_ = false;
         ReportStatus(status_, QString::fromStdString(error));
-        SetModified(!waiting_.empty());
+        SetModified(!learned_.empty());
         UpdateSaveState();
         Q_EMIT bookChanged();
         return false;
@@ -94,9 +94,12 @@ bool DictionaryBox::Open(const QString& path) {
     file_ = std::move(opened);
     opened_ = true;
     encipher_->setChecked(file_.enciphered);
-    const bool withWaiting = !wasOpen && !waiting_.empty();
-    if (withWaiting) file_.book.Add(waiting_);
-    waiting_.clear();
+    const bool withWaiting = !wasOpen && !learned_.empty();
+    if (withWaiting) {
+        file_.book.Add(learned_);
+    } else {
+        learned_.clear();
+    }
     ReportStatus(status_, file_.exists ? tr("opened %1").arg(Describe()) : Describe());
     SetModified(withWaiting);
     UpdateSaveState();
@@ -106,7 +109,7 @@ bool DictionaryBox::Open(const QString& path) {
 
 glyphs::GlyphBook::Added DictionaryBox::Add(const std::vector<glyphs::LearnedGlyph>& glyphs) {
     const glyphs::GlyphBook::Added added = file_.book.Add(glyphs);
-    if (!opened_) waiting_.insert(waiting_.end(), glyphs.begin(), glyphs.end());
+    if (added.added > 0) learned_.insert(learned_.end(), glyphs.begin(), glyphs.end());
     if (added.added > 0) {
         SetModified(true);
         Q_EMIT bookChanged();
@@ -135,20 +138,39 @@ bool DictionaryBox::SaveTo(const QString& path) {
         ReportStatus(status_, tr("not saved: enciphering needs a password"));
         return false;
     }
-    glyphs::DictionaryFile target;
-    target.path = path.toStdString();
-    target.password = password;
-    target.enciphered = encipher;
-    target.exists = true;
-    target.book = file_.book;
     std::string error;
-    if (!glyphs::SaveDictionaryFile(target, error)) {
-        ReportStatus(status_, QString::fromStdString(error));
-        return false;
+    if (path.toStdString() == file_.path) {
+        // Into the file as it is now: what others learned meanwhile stays.
+        glyphs::DictionaryMerge merge;
+        if (!glyphs::MergeIntoDictionaryFile(file_.path, password, encipher, learned_, merge,
+                                             error)) {
+            ReportStatus(status_, QString::fromStdString(error));
+            return false;
+        }
+        // Saving a new dictionary makes its file, empty or not.
+        if (!merge.file.exists && !glyphs::SaveDictionaryFile(merge.file, error)) {
+            ReportStatus(status_, QString::fromStdString(error));
+            return false;
+        }
+        merge.file.exists = true;
+        const bool grew = merge.file.book.EntryCount() != file_.book.EntryCount();
+        file_ = std::move(merge.file);
+        if (grew) Q_EMIT bookChanged();
+    } else {
+        glyphs::DictionaryFile target;
+        target.path = path.toStdString();
+        target.password = password;
+        target.enciphered = encipher;
+        target.exists = true;
+        target.book = file_.book;
+        if (!glyphs::SaveDictionaryFile(target, error)) {
+            ReportStatus(status_, QString::fromStdString(error));
+            return false;
+        }
+        file_ = std::move(target);
     }
-    file_ = std::move(target);
     opened_ = true;
-    waiting_.clear();
+    learned_.clear();
     ReportStatus(status_, tr("saved %1").arg(Describe()));
     SetModified(false);
     UpdateSaveState();

@@ -1,10 +1,13 @@
 // The dictionary being made: where it lives, its password, whether it is
 // saved enciphered, and the book of entries the samples add to.
 //
-// A file that does not open (a wrong password, text that is no dictionary)
-// is never written over: Save stays off until it opens, and glyphs learned
-// meanwhile are added to it once it does (the password field's Return key
-// tries again). "Save as…" may still put them into another file.
+// Save merges the glyphs learned since the last save into the file as it is
+// then (under its lock, as kelvane-ocr learn does), so what another learner
+// added meanwhile stays. A file that does not open (a wrong password, text
+// that is no dictionary) is never written over: Save stays off until it
+// opens, and glyphs learned meanwhile are added to it once it does (the
+// password field's Return key tries again). "Save as…" may still put them
+// into another file.
 #pragma once
 
 #include <QAction>
@@ -39,6 +42,8 @@ class DictionaryBox : public QGroupBox {
     bool SaveAs();
 
     bool modified() const { return modified_; }
+    // The dictionary file's path; empty for a new dictionary not saved yet.
+    QString path() const { return QString::fromStdString(file_.path); }
     // The file's name, or "new dictionary".
     QString displayName() const;
 
@@ -59,8 +64,9 @@ class DictionaryBox : public QGroupBox {
     // False while file_.path names a file that did not open.
     bool opened_ = true;
     bool modified_ = false;
-    // Learned while the file did not open; added to it once it does.
-    std::vector<glyphs::LearnedGlyph> waiting_;
+    // Learned since the file was opened or saved: what Save merges into it,
+    // and, while the file does not open, what is added to it once it does.
+    std::vector<glyphs::LearnedGlyph> learned_;
 
     QLabel* status_;
     QCheckBox* encipher_;

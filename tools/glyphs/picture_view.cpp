@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 namespace kelvane::studio {
 
@@ -13,7 +14,7 @@ PictureView::PictureView(QWidget* parent) : QWidget(parent) {
 
 void PictureView::setPicture(QImage picture) {
     picture_ = std::move(picture);
-    resize(sizeHint());
+    if (zoom_ > 0) resize(sizeHint());
     updateGeometry();
     update();
 }
@@ -23,17 +24,46 @@ void PictureView::setArea(std::optional<QRect> area) {
     update();
 }
 
+void PictureView::setZoom(double zoom) {
+    zoom_ = std::max(zoom, 0.0);
+    updateGeometry();
+    update();
+}
+
+double PictureView::Scale() const {
+    if (zoom_ > 0 || picture_.isNull()) return zoom_ > 0 ? zoom_ : 1.0;
+    const double fit = std::min(static_cast<double>(width()) / picture_.width(),
+                                static_cast<double>(height()) / picture_.height());
+    return std::clamp(fit, 0.05, 1.0);
+}
+
+QRect PictureView::WidgetRect(const QRect& pictureRect) const {
+    const double scale = Scale();
+    return QRect(QPoint(static_cast<int>(pictureRect.left() * scale),
+                        static_cast<int>(pictureRect.top() * scale)),
+                 QPoint(static_cast<int>((pictureRect.right() + 1) * scale) - 1,
+                        static_cast<int>((pictureRect.bottom() + 1) * scale) - 1));
+}
+
 QSize PictureView::sizeHint() const {
-    return picture_.isNull() ? QSize(320, 200) : picture_.size();
+    if (picture_.isNull()) return QSize(320, 200);
+    // Fitted, the widget takes the room it is given.
+    if (zoom_ <= 0) return QSize(320, 200);
+    return (QSizeF(picture_.size()) * zoom_).toSize();
 }
 
 void PictureView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), palette().dark());
-    painter.drawImage(0, 0, picture_);
+    const double scale = Scale();
+    if (!picture_.isNull()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, scale < 1);
+        painter.drawImage(QRectF(0, 0, picture_.width() * scale, picture_.height() * scale),
+                          picture_);
+    }
     if (!area_) return;
     // The frame lies just outside the rectangle, so it hides none of its pixels.
-    const QRect frame = area_->adjusted(-1, -1, 1, 1);
+    const QRect frame = WidgetRect(*area_).adjusted(-1, -1, 1, 1);
     painter.setPen(QPen(Qt::black, 1));
     painter.drawRect(frame);
     painter.setPen(QPen(QColor(0, 230, 255), 1, Qt::DashLine));
@@ -41,8 +71,11 @@ void PictureView::paintEvent(QPaintEvent*) {
 }
 
 QPoint PictureView::PicturePoint(const QPoint& widgetPoint) const {
-    return {std::clamp(widgetPoint.x(), 0, std::max(picture_.width() - 1, 0)),
-            std::clamp(widgetPoint.y(), 0, std::max(picture_.height() - 1, 0))};
+    const double scale = Scale();
+    const int x = static_cast<int>(std::floor(widgetPoint.x() / scale));
+    const int y = static_cast<int>(std::floor(widgetPoint.y() / scale));
+    return {std::clamp(x, 0, std::max(picture_.width() - 1, 0)),
+            std::clamp(y, 0, std::max(picture_.height() - 1, 0))};
 }
 
 void PictureView::DragTo(const QPoint& widgetPoint) {

@@ -1,7 +1,8 @@
-// The picture at 1:1 with the sample's rectangle on it. Dragging with the
-// left button draws a new rectangle; a click without a drag keeps the old one.
-// Rectangles are in picture pixels, right and bottom included (QRect's
-// two-point form).
+// The picture with the sample's rectangle on it, fitted into the widget
+// (never enlarged) or at a zoom. Dragging with the left button draws a new
+// rectangle; a click without a drag keeps the old one. Rectangles are in
+// picture pixels, right and bottom included (QRect's two-point form),
+// whatever the zoom.
 #pragma once
 
 #include <QImage>
@@ -22,6 +23,15 @@ class PictureView : public QWidget {
     // Shows `area` (already clipped); nothing hides the rectangle.
     void setArea(std::optional<QRect> area);
 
+    // A zoom of 0 fits the picture into the widget's size (a screenshot of
+    // 1920 x 1080 shows whole); otherwise widget pixels per picture pixel.
+    void setZoom(double zoom);
+    double zoom() const { return zoom_; }
+    // Widget pixels per picture pixel now.
+    double Scale() const;
+    // Where a rectangle of the picture lies in the widget.
+    QRect WidgetRect(const QRect& pictureRect) const;
+
     QSize sizeHint() const override;
 
   Q_SIGNALS:
@@ -39,6 +49,7 @@ class PictureView : public QWidget {
     void DragTo(const QPoint& widgetPoint);
 
     QImage picture_;
+    double zoom_ = 0;
     std::optional<QRect> area_;
     std::optional<QPoint> anchor_;
 };

@@ -1,6 +1,8 @@
 #include "studio_window.h"
 
 #include <QCloseEvent>
+#include <QCompleter>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -9,10 +11,16 @@
 #include <QPixmap>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "engine/colour.h"
+#include "features/text_regions.h"
+#include "glyphs/glyph_cut.h"
+#include "lineup/lineup.h"
 #include "ocr/picture_source.h"
+#include "platform/files.h"
 #include "qt_text.h"
 #include "sample_preview.h"
 #include "status_line.h"
@@ -54,6 +62,38 @@ QRect ToRect(const glyphs::Area& area) {
     return QRect(QPoint(area.x1, area.y1), QPoint(area.x2, area.y2));
 }
 
+// The places the overlay reads, in the order of the region choice (after its
+// first item, which names none).
+struct RegionChoice {
+    const char* label;
+    features::TextRegion region;
+};
+const RegionChoice kRegions[] = {
+    {QT_TRANSLATE_NOOP("StudioWindow", "Shop names"), features::kShopNames},
+    {QT_TRANSLATE_NOOP("StudioWindow", "Level band"), features::kLevelBand},
+    {QT_TRANSLATE_NOOP("StudioWindow", "Item name"), features::kItemName},
+};
+
+// A region as the screen kit resolves it on a picture: an x2 or y2 before
+// x1 or y1, or past the picture, reaches to its last column or row.
+glyphs::Area Resolve(const features::TextRegion& region, const engine::CaptureBuffer& picture) {
+    const int x2 = region.x2 < region.x1 || region.x2 >= picture.width ? picture.width - 1
+                                                                        : region.x2;
+    const int y2 = region.y2 < region.y1 || region.y2 >= picture.height ? picture.height - 1
+                                                                         : region.y2;
+    return {region.x1, region.y1, x2, y2};
+}
+
+// Zoom choices: 0 fits the picture into the window.
+constexpr double kZooms[] = {0, 1, 2, 4};
+
+// The levels the shop's odds read.
+QStringList LevelTexts() {
+    QStringList levels;
+    for (int level = 3; level <= 9; ++level) levels << QStringLiteral("%1级").arg(level);
+    return levels;
+}
+
 }  // namespace
 
 StudioWindow::StudioWindow(QWidget* parent) : QWidget(parent) {
@@ -72,9 +112,17 @@ StudioWindow::StudioWindow(QWidget* parent) : QWidget(parent) {
 
     refreshTimer_.setSingleShot(true);
     connect(&refreshTimer_, &QTimer::timeout, this, &StudioWindow::Refresh);
-    connect(dictionary_, &DictionaryBox::bookChanged, this,
-            [this] { ScheduleRefresh(false, true); });
-    connect(dictionary_, &DictionaryBox::stateChanged, this, &StudioWindow::UpdateTitle);
+    connect(dictionary_, &DictionaryBox::bookChanged, this, [this] {
+        MarkChoices();
+        ShowVariants();
+        ScheduleRefresh(false, true);
+    });
+    connect(dictionary_, &DictionaryBox::stateChanged, this, [this] {
+        UpdateTitle();
+        const QString path = dictionary_->path();
+        if (!namesFolderChosen_ && !path.isEmpty()) LoadChoices(QFileInfo(path).absolutePath());
+    });
+    LoadChoices(QString());
     UpdateTitle();
     ScheduleRefresh(true, true);
 }
@@ -88,9 +136,22 @@ QWidget* StudioWindow::BuildPictureSide() {
     pictureStatus_->setObjectName(QStringLiteral("pictureStatus"));
 
     view_ = new PictureView;
-    auto* pictureArea = new QScrollArea;
-    pictureArea->setWidget(view_);
-    pictureArea->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    pictureArea_ = new QScrollArea;
+    pictureArea_->setObjectName(QStringLiteral("pictureArea"));
+    pictureArea_->setWidget(view_);
+    pictureArea_->setWidgetResizable(true);  // fitted until a zoom is chosen
+    pictureArea_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    zoomChoice_ = new QComboBox;
+    zoomChoice_->setObjectName(QStringLiteral("zoomChoice"));
+    zoomChoice_->addItems({tr("Fit"), QStringLiteral("100%"), QStringLiteral("200%"),
+                           QStringLiteral("400%")});
+    regionChoice_ = new QComboBox;
+    regionChoice_->setObjectName(QStringLiteral("regionChoice"));
+    regionChoice_->addItem(tr("Go to…"));
+    for (const RegionChoice& choice : kRegions) {
+        regionChoice_->addItem(
+            tr("%1 (%2)").arg(tr(choice.label), QString::fromLatin1(choice.region.colour)));
+    }
 
     previewLabel_ = new QLabel;
     previewLabel_->setObjectName(QStringLiteral("previewLabel"));
@@ -103,11 +164,13 @@ QWidget* StudioWindow::BuildPictureSide() {
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(open);
     buttons->addWidget(grab);
+    buttons->addWidget(zoomChoice_);
+    buttons->addWidget(regionChoice_);
     buttons->addWidget(pictureStatus_, 1);
     auto* layout = new QVBoxLayout;
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(buttons);
-    layout->addWidget(pictureArea, 3);
+    layout->addWidget(pictureArea_, 3);
     layout->addWidget(new QLabel(tr("The rectangle as recognition sees it, with the cut:")));
     layout->addWidget(previewArea, 1);
     auto* widget = new QWidget;
@@ -116,6 +179,8 @@ QWidget* StudioWindow::BuildPictureSide() {
     connect(open, &QPushButton::clicked, this, &StudioWindow::ChoosePicture);
     connect(grab, &QPushButton::clicked, this, &StudioWindow::GrabScreen);
     connect(view_, &PictureView::areaDragged, this, &StudioWindow::AreaDragged);
+    connect(zoomChoice_, &QComboBox::currentIndexChanged, this, &StudioWindow::ChooseZoom);
+    connect(regionChoice_, &QComboBox::activated, this, &StudioWindow::ChooseRegion);
     return widget;
 }
 
@@ -129,9 +194,29 @@ QWidget* StudioWindow::BuildSampleBox() {
     colourEdit_->addItems({QStringLiteral("#121"), QStringLiteral("#189"), QStringLiteral("#123")});
     invertBox_ = new QCheckBox(tr("&Invert (dark text on a light ground)"));
     invertBox_->setObjectName(QStringLiteral("invertBox"));
-    textEdit_ = new QLineEdit;
+    // The texts the overlay looks for, to choose from; any other may be typed.
+    textChoice_ = new QComboBox;
+    textChoice_->setObjectName(QStringLiteral("textChoice"));
+    textChoice_->setEditable(true);
+    textChoice_->setInsertPolicy(QComboBox::NoInsert);
+    textChoice_->setMaxVisibleItems(20);
+    textEdit_ = textChoice_->lineEdit();
     textEdit_->setObjectName(QStringLiteral("textEdit"));
     textEdit_->setPlaceholderText(tr("the text the rectangle shows"));
+    auto* completer = new QCompleter(textChoice_->model(), textChoice_);
+    completer->setFilterMode(Qt::MatchContains);
+    completer->setCompletionMode(QCompleter::PopupCompletion);
+    textChoice_->setCompleter(completer);
+    auto* namesFolder = new QPushButton(tr("&Names from…"));
+    namesFolder->setObjectName(QStringLiteral("namesFolderButton"));
+    namesFolder->setToolTip(tr("A run folder: hero/*.png and equipment/*.png name the texts"));
+    variantsLabel_ = new QLabel;
+    variantsLabel_->setObjectName(QStringLiteral("variantsLabel"));
+    variantsLabel_->setWordWrap(true);
+    namesStatus_ = new QLabel;
+    namesStatus_->setObjectName(QStringLiteral("namesStatus"));
+    namesStatus_->setWordWrap(true);
+    namesStatus_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     addButton_ = new QPushButton(tr("&Add sample"));
     addButton_->setObjectName(QStringLiteral("addButton"));
     cutStatus_ = new QLabel;
@@ -150,7 +235,14 @@ QWidget* StudioWindow::BuildSampleBox() {
     form->addRow(tr("&Rectangle:"), rectEdit_);
     form->addRow(tr("&Colour:"), colourEdit_);
     form->addRow(QString(), invertBox_);
-    form->addRow(tr("&Text:"), textEdit_);
+    auto* textRow = new QHBoxLayout;
+    textRow->addWidget(textChoice_, 1);
+    textRow->addWidget(namesFolder);
+    auto* textLabel = new QLabel(tr("&Text:"));
+    textLabel->setBuddy(textChoice_);
+    form->addRow(textLabel, textRow);
+    form->addRow(tr("Variants:"), variantsLabel_);
+    form->addRow(namesStatus_);
     form->addRow(QString(), addButton_);
     form->addRow(cutStatus_);
     form->addRow(tr("Reads now:"), readLabel_);
@@ -161,7 +253,11 @@ QWidget* StudioWindow::BuildSampleBox() {
     connect(colourEdit_, &QComboBox::currentTextChanged, this,
             [this] { ScheduleRefresh(true, true); });
     connect(invertBox_, &QCheckBox::toggled, this, [this] { ScheduleRefresh(true, true); });
-    connect(textEdit_, &QLineEdit::textChanged, this, [this] { ScheduleRefresh(true, false); });
+    connect(textEdit_, &QLineEdit::textChanged, this, [this] {
+        ShowVariants();
+        ScheduleRefresh(true, false);
+    });
+    connect(namesFolder, &QPushButton::clicked, this, &StudioWindow::ChooseNamesFolder);
     connect(textEdit_, &QLineEdit::returnPressed, this, &StudioWindow::AddSample);
     connect(addButton_, &QPushButton::clicked, this, &StudioWindow::AddSample);
     return box;
@@ -247,6 +343,125 @@ std::optional<std::string> StudioWindow::SampleText(QString& error) const {
     auto text = ToGbk(textEdit_->text());
     if (!text) error = tr("the text holds characters GBK cannot hold");
     return text;
+}
+
+void StudioWindow::SetNamesFolder(const QString& folder) {
+    namesFolderChosen_ = true;
+    LoadChoices(folder);
+}
+
+void StudioWindow::ChooseNamesFolder() {
+    const QString folder =
+        QFileDialog::getExistingDirectory(this, tr("Run folder with hero/ and equipment/"),
+                                          namesFolder_);
+    if (!folder.isEmpty()) SetNamesFolder(folder);
+}
+
+void StudioWindow::LoadChoices(const QString& folder) {
+    if (!folder.isEmpty() && folder == namesFolder_ && textChoice_->count() > 0) return;
+    namesFolder_ = folder;
+    QStringList texts;
+    if (!folder.isEmpty()) {
+        const std::filesystem::path run = platform::PathFromUtf8(folder.toStdString());
+        for (const lineup::PictureFolder pictures :
+             {lineup::PictureFolder::kHero, lineup::PictureFolder::kEquipment}) {
+            QStringList names;
+            for (const std::string& name : lineup::ListPictureNames(run, pictures)) {
+                // A file name with a control character is no text of the game.
+                if (!glyphs::HoldsControlCharacter(name)) names << FromGbk(name);
+            }
+            names.sort();
+            texts << names;
+        }
+    }
+    texts << LevelTexts();
+    // Keeps what is typed: the list changes, the text does not.
+    const QString typed = textEdit_->text();
+    const QSignalBlocker blocker(textChoice_);
+    textChoice_->clear();
+    textChoice_->addItems(texts);
+    textChoice_->setCurrentIndex(-1);
+    textEdit_->setText(typed);
+    MarkChoices();
+}
+
+void StudioWindow::MarkChoices() {
+    const auto& variants = dictionary_->book().VariantCounts();
+    QStringList unread;
+    for (int i = 0; i < textChoice_->count(); ++i) {
+        const QString name = textChoice_->itemText(i);
+        QStringList missing;
+        if (const auto gbk = ToGbk(name)) {
+            for (const std::string& character : glyphs::SplitCharacters(*gbk)) {
+                if (variants.find(character) == variants.end()) missing << FromGbk(character);
+            }
+        }
+        missing.removeDuplicates();
+        const bool read = missing.isEmpty();
+        textChoice_->setItemData(i, read ? QVariant() : QVariant(QColor(170, 30, 30)),
+                                 Qt::ForegroundRole);
+        textChoice_->setItemData(
+            i, read ? QVariant() : QVariant(tr("no glyph yet for %1").arg(missing.join(' '))),
+            Qt::ToolTipRole);
+        if (!read) unread << name;
+    }
+    if (unread.isEmpty()) {
+        ShowStatus(namesStatus_, textChoice_->count() == 0
+                                     ? QString()
+                                     : tr("every text of the list has its glyphs"));
+        return;
+    }
+    constexpr int kShown = 8;
+    QString shown = QStringList(unread.mid(0, kShown)).join(QStringLiteral(", "));
+    if (unread.size() > kShown) shown += QStringLiteral(", …");
+    ShowStatus(namesStatus_, tr("not read yet, %1 of %2: %3")
+                                 .arg(unread.size())
+                                 .arg(textChoice_->count())
+                                 .arg(shown));
+}
+
+void StudioWindow::ShowVariants() {
+    const auto text = ToGbk(textEdit_->text());
+    if (!text) {
+        variantsLabel_->clear();
+        return;
+    }
+    const auto& variants = dictionary_->book().VariantCounts();
+    QStringList parts;
+    std::vector<std::string> seen;
+    for (const std::string& character : glyphs::SplitCharacters(*text)) {
+        if (std::find(seen.begin(), seen.end(), character) != seen.end()) continue;
+        seen.push_back(character);
+        const auto held = variants.find(character);
+        parts << QStringLiteral("%1 %2").arg(FromGbk(character)).arg(
+                     held == variants.end() ? 0 : held->second);
+    }
+    variantsLabel_->setText(parts.join(QStringLiteral(" · ")));
+}
+
+void StudioWindow::ChooseZoom(int index) {
+    if (index < 0 || index >= static_cast<int>(std::size(kZooms))) return;
+    const double zoom = kZooms[index];
+    view_->setZoom(zoom);
+    pictureArea_->setWidgetResizable(zoom <= 0);
+    if (zoom > 0) view_->resize(view_->sizeHint());
+}
+
+void StudioWindow::ChooseRegion(int index) {
+    const int region = index - 1;
+    if (region < 0 || region >= static_cast<int>(std::size(kRegions)) || picture_.Empty()) return;
+    const RegionChoice& choice = kRegions[region];
+    const auto area = ClipArea(picture_, Resolve(choice.region, picture_));
+    if (!area) return;
+    // The text there is small: shown at 1:1 at least, the region in view.
+    if (zoomChoice_->currentIndex() == 0) zoomChoice_->setCurrentIndex(1);
+    AreaDragged(ToRect(*area));
+    view_->setArea(ToRect(*area));
+    colourEdit_->setEditText(QString::fromLatin1(choice.region.colour));
+    const QRect shown = view_->WidgetRect(ToRect(*area));
+    pictureArea_->ensureVisible(shown.center().x(), shown.center().y(), shown.width() / 2 + 20,
+                                shown.height() / 2 + 20);
+    regionChoice_->setCurrentIndex(0);
 }
 
 void StudioWindow::ScheduleRefresh(bool sample, bool read) {

@@ -1,6 +1,9 @@
-// The glyph studio's window: a picture to point at, the sample taken from
-// it (rectangle, colour specification, text), the live preview of how that
-// sample binarises and cuts, what the dictionary reads there now, and the
+// The glyph studio's window: a picture to point at (fitted to the window,
+// zoomed on demand, with the places the overlay reads as choices), the sample
+// taken from it (rectangle, colour specification, text chosen from the texts
+// the overlay looks for or typed), the live preview of how that sample
+// binarises and cuts, what the dictionary reads there now, how many variants
+// it holds of each character, which wanted texts it cannot read yet, and the
 // dictionary itself. The learning is src/glyphs'; this only wires it up.
 #pragma once
 
@@ -9,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTimer>
 #include <QWidget>
 #include <optional>
@@ -32,6 +36,10 @@ class StudioWindow : public QWidget {
     // A PNG file; false (and the reason shown) when it cannot be read.
     bool OpenPicture(const QString& path);
     DictionaryBox& dictionary() { return *dictionary_; }
+    // Offers the texts the overlay looks for in a run folder: the champion
+    // names of hero/*.png, the item names of equipment/*.png and the levels.
+    // Until one is chosen, the dictionary's folder.
+    void SetNamesFolder(const QString& folder);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -52,6 +60,14 @@ class StudioWindow : public QWidget {
     std::optional<std::string> SampleColour(QString& error) const;
     std::optional<std::string> SampleText(QString& error) const;
 
+    void ChooseNamesFolder();
+    void LoadChoices(const QString& folder);
+    // Marks the choices whose characters the dictionary does not all hold.
+    void MarkChoices();
+    void ShowVariants();
+    void ChooseRegion(int index);
+    void ChooseZoom(int index);
+
     void ScheduleRefresh(bool sample, bool read);
     void Refresh();
     void RefreshSample();
@@ -66,7 +82,16 @@ class StudioWindow : public QWidget {
     bool sampleStale_ = false;
     bool readStale_ = false;
 
+    QString namesFolder_;
+    bool namesFolderChosen_ = false;
+
     PictureView* view_;
+    QScrollArea* pictureArea_;
+    QComboBox* zoomChoice_;
+    QComboBox* regionChoice_;
+    QComboBox* textChoice_;
+    QLabel* variantsLabel_;
+    QLabel* namesStatus_;
     QLabel* pictureStatus_;
     QLineEdit* rectEdit_;
     QComboBox* colourEdit_;

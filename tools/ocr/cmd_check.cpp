@@ -1,7 +1,10 @@
 // kelvane-ocr check: reads every sample of a plan with a dictionary, as the
 // overlay reads the game (similarity 0.95 unless given), and says which
-// reads were exact, what came back otherwise, and which characters were
-// missed how often and where, so a dictionary maker sees what to learn next.
+// reads were exact, what came back otherwise, which characters were missed
+// how often and where, and how many variants the dictionary holds of each
+// character of the plan, so a dictionary maker sees what to learn next: a
+// missed character held in other shapes needs a sample of this shape, one
+// not held at all needs its first.
 // Exit 0 when every read was exact, 1 when one was not.
 #include <algorithm>
 #include <iostream>
@@ -11,9 +14,10 @@
 #include "engine/recognition.h"
 #include "glyphs/dictionary_file.h"
 #include "glyphs/glyph_cut.h"
+#include "glyphs/sample_plan.h"
 #include "ocr/commands.h"
 #include "ocr/picture_source.h"
-#include "ocr/plan_file.h"
+#include "text/gbk.h"
 
 namespace kelvane::ocr {
 
@@ -23,6 +27,11 @@ constexpr OptionSpec kCheckOptions[] = {{"--dict"}, {"--password"}, {"--plan"}, 
 
 // The features' similarity.
 constexpr float kDefaultSimilarity = 0.95f;
+// A read is compared (and quoted) up to this many characters: a sample holds
+// at most glyphs::kMaxSampleCharacters, so the rest is all misreads, and the
+// comparison's table stays small whatever a large rectangle reads.
+constexpr std::size_t kMaxComparedCharacters = 4 * glyphs::kMaxSampleCharacters;
+constexpr std::size_t kMaxQuotedCharacters = 80;
 
 // The characters of `wanted` that a longest common run-in-order with `read`
 // leaves out: those the read missed (or read as something else).
@@ -65,7 +74,8 @@ int RunCheck(const std::vector<std::string>& args) {
     std::string error;
     if (!ParseArguments(args, kCheckOptions, arguments, error)) return Fail("check: " + error);
     if (!arguments.positional.empty()) {
-        return Fail("check: unexpected argument '" + arguments.positional[0] + "'");
+        return Fail("check: unexpected argument '" +
+                    text::ShortenedUtf8(arguments.positional[0], 40) + "'");
     }
     const auto dictionary = arguments.Get("--dict");
     if (!dictionary || dictionary->empty()) return Fail("check: --dict FILE is required");
@@ -81,18 +91,21 @@ int RunCheck(const std::vector<std::string>& args) {
     }
     if (!file.exists) return Fail("check: cannot read dictionary " + *dictionary);
     std::vector<glyphs::PlanSample> samples;
-    if (!ReadPlan(*planPath, samples, error)) return Fail("check: " + error);
+    if (!glyphs::ReadPlanFile(*planPath, samples, error)) return Fail("check: " + error);
 
     engine::DictionarySlot slot;
     engine::LoadDictionaryText(slot, file.book.Text());
     PictureCache pictures;
     std::map<std::string, MissedCharacter> missedCharacters;
+    std::map<std::string, int> planCharacters;  // character -> variants held
     int exact = 0;
     for (const glyphs::PlanSample& sample : samples) {
         const engine::CaptureBuffer* picture = pictures.Get(sample.picture, error);
-        if (picture == nullptr) return Fail("check: " + SampleName(sample) + ": " + error);
+        if (picture == nullptr) {
+            return Fail("check: " + glyphs::SampleName(sample) + ": " + error);
+        }
         if (!glyphs::AreaInside(*picture, sample.area)) {
-            return Fail("check: " + SampleName(sample) +
+            return Fail("check: " + glyphs::SampleName(sample) +
                         ": the rectangle is not inside the picture");
         }
         engine::CaptureBuffer rectangle = glyphs::CopyArea(*picture, sample.area);
@@ -100,13 +113,24 @@ int RunCheck(const std::vector<std::string>& args) {
             engine::RecognizePicture(slot, rectangle, sample.colour, similarity, {}, 0, nullptr);
 
         const std::vector<std::string> wanted = glyphs::SplitCharacters(sample.text);
-        const std::vector<std::string> got = glyphs::SplitCharacters(read);
+        std::vector<std::string> got = glyphs::SplitCharacters(read);
         const bool isExact = got == wanted;
+        if (got.size() > kMaxComparedCharacters) got.resize(kMaxComparedCharacters);
         exact += isExact;
-        std::cout << (isExact ? "exact " : "miss  ") << SampleName(sample) << ' '
+        std::cout << (isExact ? "exact " : "miss  ") << glyphs::SampleName(sample) << ' '
                   << sample.textUtf8;
-        if (!isExact) std::cout << " -> " << (read.empty() ? "(nothing)" : GbkToUtf8Lossy(read));
+        if (!isExact) {
+            std::cout << " -> "
+                      << (read.empty() ? "(nothing)"
+                                       : text::ShortenedUtf8(GbkToUtf8Lossy(read),
+                                                             kMaxQuotedCharacters));
+        }
         std::cout << '\n';
+        for (const std::string& character : wanted) {
+            const auto held = file.book.VariantCounts().find(character);
+            planCharacters[character] =
+                held == file.book.VariantCounts().end() ? 0 : held->second;
+        }
         for (const std::string& character : Missed(wanted, got)) {
             MissedCharacter& entry = missedCharacters[character];
             ++entry.count;
@@ -121,14 +145,24 @@ int RunCheck(const std::vector<std::string>& args) {
         std::stable_sort(table.begin(), table.end(), [](const auto& a, const auto& b) {
             return a.second.count > b.second.count;
         });
-        std::cout << "missed characters (character, times, plan lines):\n";
+        std::cout << "missed characters (character, times, plan lines, variants held):\n";
         for (const auto& [character, entry] : table) {
             std::cout << "  " << GbkToUtf8Lossy(character) << ' ' << entry.count << ' ';
             for (std::size_t i = 0; i < entry.lines.size(); ++i) {
                 std::cout << (i > 0 ? "," : "") << entry.lines[i];
             }
-            std::cout << '\n';
+            const int variants = planCharacters[character];
+            std::cout << ' ' << variants
+                      << (variants > 0 ? " (held in other shapes)" : " (not held)") << '\n';
         }
+    }
+    // Fewest variants first: what needs samples most.
+    std::vector<std::pair<std::string, int>> held(planCharacters.begin(), planCharacters.end());
+    std::stable_sort(held.begin(), held.end(),
+                     [](const auto& a, const auto& b) { return a.second < b.second; });
+    std::cout << "variants held (character, variants):\n";
+    for (const auto& [character, variants] : held) {
+        std::cout << "  " << GbkToUtf8Lossy(character) << ' ' << variants << '\n';
     }
     std::cout << exact << " exact of " << samples.size() << '\n';
     std::cout.flush();

@@ -1,15 +1,23 @@
 // kelvane-ocr learn: cuts the game's own text into glyphs and adds the ones
 // the dictionary does not hold yet, from one rectangle of a picture (or of
-// the live screen), or from every sample of a plan. The dictionary keeps its
-// form (plain, or enciphered with its password) and is replaced in one step;
-// on any error it is left as it was.
+// the live screen), or from every sample of a plan. The samples are cut
+// first; then, under the dictionary's lock, the file is read as it is now,
+// the glyphs merged in and the file replaced in one step in its form (plain,
+// or enciphered with its password). On any error it is left as it was.
+//
+// Exit codes: 0 when every sample was learned or already known, 1 when a
+// plan had samples refused (the others are learned), 2 for bad input (a
+// malformed plan, a file that cannot be read or written, a refused single
+// sample).
 #include <iostream>
 #include <vector>
 
+#include "engine/dictionary.h"
 #include "glyphs/dictionary_file.h"
+#include "glyphs/sample_plan.h"
 #include "ocr/commands.h"
 #include "ocr/picture_source.h"
-#include "ocr/plan_file.h"
+#include "text/gbk.h"
 
 namespace kelvane::ocr {
 
@@ -20,20 +28,33 @@ constexpr OptionSpec kLearnOptions[] = {
     {"--rect"}, {"--plan"},     {"--invert", false}, {"--screen", false},
 };
 
-int Print(const std::string& line) {
+// Adds the glyphs to the dictionary as it is now; false after saying why.
+bool Merge(const Arguments& arguments, const std::vector<glyphs::LearnedGlyph>& learned,
+           glyphs::DictionaryMerge& merge) {
+    std::string error;
+    if (!glyphs::MergeIntoDictionaryFile(*arguments.Get("--dict"), DictionaryPassword(arguments),
+                                         std::nullopt, learned, merge, error)) {
+        Fail("learn: " + error);
+        return false;
+    }
+    if (merge.added.skipped > 0) {
+        Warn("learn: " + std::to_string(merge.added.skipped) +
+             " of the glyphs added bring in more than the " +
+             std::to_string(engine::kMaxGlyphSizes) + " glyph sizes or " +
+             std::to_string(engine::kMaxEntries) +
+             " entries that recognition reads; it will skip them");
+    }
+    return true;
+}
+
+bool Print(const std::string& line) {
     std::cout << line << '\n';
     std::cout.flush();
-    return std::cout ? kExitOk : Fail("learn: cannot write the result");
+    if (!std::cout) Fail("learn: cannot write the result");
+    return static_cast<bool>(std::cout);
 }
 
-int Save(const glyphs::DictionaryFile& file, int added) {
-    std::string error;
-    // Nothing new leaves the file as it was (and makes no empty one).
-    if (added > 0 && !glyphs::SaveDictionaryFile(file, error)) return Fail("learn: " + error);
-    return kExitOk;
-}
-
-int LearnPlan(const Arguments& arguments, glyphs::DictionaryFile& file) {
+int LearnPlan(const Arguments& arguments) {
     for (const char* single : {"--colour", "--text", "--rect", "--invert", "--screen"}) {
         if (arguments.Has(single)) {
             return Fail(std::string("learn: ") + single + " is not taken with --plan");
@@ -42,30 +63,27 @@ int LearnPlan(const Arguments& arguments, glyphs::DictionaryFile& file) {
     if (!arguments.positional.empty()) return Fail("learn: --plan takes no picture");
     std::vector<glyphs::PlanSample> samples;
     std::string error;
-    if (!ReadPlan(*arguments.Get("--plan"), samples, error)) return Fail("learn: " + error);
-
-    PictureCache pictures;
-    int added = 0;
-    int refused = 0;
-    for (const glyphs::PlanSample& sample : samples) {
-        const engine::CaptureBuffer* picture = pictures.Get(sample.picture, error);
-        if (picture == nullptr) return Fail("learn: " + SampleName(sample) + ": " + error);
-        const glyphs::SampleCut cut =
-            glyphs::CutSample(*picture, sample.area, sample.colour, 0, sample.text);
-        if (!cut.Ok()) {
-            Warn("learn: " + SampleName(sample) + " " + sample.textUtf8 + ": " + cut.error);
-            ++refused;
-            continue;
-        }
-        added += file.book.Add(cut.glyphs).added;
+    if (!glyphs::ReadPlanFile(*arguments.Get("--plan"), samples, error)) {
+        return Fail("learn: " + error);
     }
-    if (const int code = Save(file, added); code != kExitOk) return code;
-    return Print("learned " + std::to_string(samples.size()) +
-                 " samples: " + std::to_string(added) + " glyphs added, " +
-                 std::to_string(refused) + " samples refused");
+    PictureCache pictures;
+    glyphs::PlanCut cut;
+    const auto lookup = [&pictures](const std::string& path, std::string& why) {
+        return pictures.Get(path, why);
+    };
+    if (!glyphs::CutPlanSamples(samples, lookup, cut, error)) return Fail("learn: " + error);
+    glyphs::DictionaryMerge merge;
+    if (!Merge(arguments, cut.glyphs, merge)) return kExitBadInput;
+    for (const std::string& refusal : cut.refusals) Warn("learn: " + refusal);
+    if (!Print("learned " + std::to_string(samples.size()) + " samples: " +
+               std::to_string(merge.added.added) + " glyphs added, " +
+               std::to_string(cut.refused) + " samples refused")) {
+        return kExitBadInput;
+    }
+    return cut.refused == 0 ? kExitOk : kExitNotFound;
 }
 
-int LearnOne(const Arguments& arguments, glyphs::DictionaryFile& file) {
+int LearnOne(const Arguments& arguments) {
     const auto colour = arguments.Get("--colour");
     if (!colour || colour->empty()) return Fail("learn: --colour SPEC is required");
     const auto textUtf8 = arguments.Get("--text");
@@ -78,6 +96,10 @@ int LearnOne(const Arguments& arguments, glyphs::DictionaryFile& file) {
     std::string error;
     if (!CheckColour(colourGbk, error)) return Fail("learn: --colour: " + error);
     if (!ArgumentToGbk(*textUtf8, text)) return Fail("learn: --text is not GBK");
+    // Refused before a picture is read: nothing of such a text is learned.
+    if (const std::string problem = glyphs::SampleTextProblem(text); !problem.empty()) {
+        return Fail("learn: --text: " + problem);
+    }
 
     const bool live = arguments.Has("--screen");
     if (arguments.positional.size() != (live ? 0u : 1u)) {
@@ -98,11 +120,13 @@ int LearnOne(const Arguments& arguments, glyphs::DictionaryFile& file) {
     const glyphs::SampleCut cut =
         glyphs::CutSample(picture, area, colourGbk, arguments.Has("--invert") ? 1 : 0, text);
     if (!cut.Ok()) return Fail("learn: " + cut.error);
-    const glyphs::GlyphBook::Added added = file.book.Add(cut.glyphs);
-    if (const int code = Save(file, added.added); code != kExitOk) return code;
+    glyphs::DictionaryMerge merge;
+    if (!Merge(arguments, cut.glyphs, merge)) return kExitBadInput;
     return Print("learned " + std::to_string(cut.glyphs.size()) + " glyphs (" +
-                 std::to_string(added.added) + " new, " + std::to_string(added.known) +
-                 " known) for " + *textUtf8);
+                 std::to_string(merge.added.added) + " new, " +
+                 std::to_string(merge.added.known) + " known) for " + *textUtf8)
+               ? kExitOk
+               : kExitBadInput;
 }
 
 }  // namespace
@@ -113,11 +137,7 @@ int RunLearn(const std::vector<std::string>& args) {
     if (!ParseArguments(args, kLearnOptions, arguments, error)) return Fail("learn: " + error);
     const auto dictionary = arguments.Get("--dict");
     if (!dictionary || dictionary->empty()) return Fail("learn: --dict FILE is required");
-    glyphs::DictionaryFile file;
-    if (!glyphs::OpenDictionaryFile(*dictionary, DictionaryPassword(arguments), file, error)) {
-        return Fail("learn: " + error);
-    }
-    return arguments.Has("--plan") ? LearnPlan(arguments, file) : LearnOne(arguments, file);
+    return arguments.Has("--plan") ? LearnPlan(arguments) : LearnOne(arguments);
 }
 
 }  // namespace kelvane::ocr

@@ -11,8 +11,11 @@ namespace kelvane::ocr {
 
 namespace {
 
+// Longer messages are cut: they may quote outside text of any length.
+constexpr std::size_t kMaxMessageCharacters = 400;
+
 std::string OneLine(std::string_view message) {
-    std::string line(message);
+    std::string line = text::ShortenedUtf8(message, kMaxMessageCharacters);
     for (char& c : line) {
         if (c == '\n' || c == '\r') c = ' ';
     }

@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -166,6 +167,48 @@ std::string OwnerOnlyAdvice() {
 
 std::string NarrowFileName(const std::filesystem::path& path) {
     return path.native();
+}
+
+std::filesystem::path FileLock::LockPath(const std::filesystem::path& file) {
+    std::error_code ignored;
+    std::filesystem::path target = file;
+    if (std::filesystem::is_symlink(file, ignored)) {
+        const std::filesystem::path resolved = std::filesystem::canonical(file, ignored);
+        if (!ignored) target = resolved;
+    }
+    target += ".lock";
+    return target;
+}
+
+FileLock::~FileLock() {
+    Unlock();
+}
+
+bool FileLock::Lock(const std::filesystem::path& file, std::error_code& error) {
+    Unlock();
+    error.clear();
+    const std::filesystem::path path = LockPath(file);
+    int fd = -1;
+    do {
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return Failed(error);
+    // flock, not fcntl: fcntl locks belong to the process and would end when
+    // any descriptor of the file is closed.
+    while (::flock(fd, LOCK_EX) != 0) {
+        if (errno == EINTR) continue;
+        Failed(error);
+        ::close(fd);
+        return false;
+    }
+    handle_ = fd;
+    return true;
+}
+
+void FileLock::Unlock() {
+    if (handle_ < 0) return;
+    ::close(static_cast<int>(handle_));  // closing the last descriptor releases the lock
+    handle_ = -1;
 }
 
 }  // namespace kelvane::platform

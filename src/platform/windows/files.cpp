@@ -303,4 +303,48 @@ std::string NarrowFileName(const std::filesystem::path& path) {
     return InAnsiCodePage(shortName);
 }
 
+std::filesystem::path FileLock::LockPath(const std::filesystem::path& file) {
+    std::error_code ignored;
+    std::filesystem::path target = file;
+    if (std::filesystem::is_symlink(file, ignored)) {
+        const std::filesystem::path resolved = std::filesystem::canonical(file, ignored);
+        if (!ignored) target = resolved;
+    }
+    target += L".lock";
+    return target;
+}
+
+FileLock::~FileLock() {
+    Unlock();
+}
+
+bool FileLock::Lock(const std::filesystem::path& file, std::error_code& error) {
+    Unlock();
+    error.clear();
+    const std::wstring path = LockPath(file).wstring();
+    // Others may open, read and even delete the lock file; only the byte
+    // range lock excludes.
+    HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return Failed(error);
+    OVERLAPPED whole{};
+    if (!::LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &whole)) {
+        const DWORD code = ::GetLastError();
+        ::CloseHandle(handle);
+        return Failed(error, code);
+    }
+    handle_ = reinterpret_cast<std::intptr_t>(handle);
+    return true;
+}
+
+void FileLock::Unlock() {
+    if (handle_ == -1) return;
+    HANDLE handle = reinterpret_cast<HANDLE>(handle_);
+    OVERLAPPED whole{};
+    ::UnlockFileEx(handle, 0, 1, 0, &whole);
+    ::CloseHandle(handle);
+    handle_ = -1;
+}
+
 }  // namespace kelvane::platform
