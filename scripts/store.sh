@@ -6,12 +6,18 @@
 #   scripts/store.sh up       start (creating and seeding it the first time)
 #   scripts/store.sh down     stop it (SIGTERM, then wait for the server to exit)
 #   scripts/store.sh seed     put the tables, grants and sample rows back
+#   scripts/store.sh migrate  bring the database's tables up to date, keeping
+#                             every row (sql/migrations/ in order; safe to run
+#                             again)
 #   scripts/store.sh status   say whether it runs; exit 0 when it does
 #
 # KELVANE_STORE_DIR    folder of the server (default var/store of the checkout)
 # KELVANE_STORE_PORT   port (default: the port used last time, else the first
 #                      free one from 33306)
 # KELVANE_STORE_DATABASE  database (default lindor)
+# KELVANE_STORE_MAX_CONNECTIONS  connections the server takes (default 600)
+# KELVANE_STORE_THREADS  per-connection (default): a server thread for each
+#                      connection; pool: a pool of threads serves them all
 # KELVANE_STORE_TLS    on (default): the server speaks TLS with a certificate
 #                      for 127.0.0.1 and localhost, signed by a CA of its own
 #                      (tls/ca.pem in the folder, made with openssl the first
@@ -36,6 +42,8 @@ fi
 pidfile=$dir/mysqld.pid
 log=$dir/mysqld.log
 tls=${KELVANE_STORE_TLS:-on}
+max_connections=${KELVANE_STORE_MAX_CONNECTIONS:-600}
+threads=${KELVANE_STORE_THREADS:-per-connection}
 tls_dir=$dir/tls
 port=
 client_user=kelvane
@@ -50,6 +58,13 @@ esac
 case "$tls" in
   on | off) ;;
   *) die "KELVANE_STORE_TLS must be on or off" ;;
+esac
+[[ "$max_connections" =~ ^[0-9]+$ ]] && [ "$max_connections" -ge 10 ] ||
+  die "KELVANE_STORE_MAX_CONNECTIONS must be a number from 10"
+case "$threads" in
+  per-connection) thread_handling=one-thread-per-connection ;;
+  pool) thread_handling=pool-of-threads ;;
+  *) die "KELVANE_STORE_THREADS must be per-connection or pool" ;;
 esac
 
 server_pid() {
@@ -120,7 +135,9 @@ make_certificates() {
 
 start_server() {
   local port=$1
-  local as_root=() with_tls=()
+  local as_root=() with_tls=() many_files=()
+  # Every connection is a file; past the server's own reckoning, say how many.
+  if [ "$max_connections" -gt 600 ]; then many_files=(--open-files-limit=$((max_connections * 2 + 1000))); fi
   if [ "$(id -u)" -eq 0 ]; then as_root=(--user=root); fi
   if [ "$tls" = on ]; then
     make_certificates
@@ -133,10 +150,11 @@ start_server() {
     --datadir="$data" --socket="$socket" --pid-file="$pidfile" --log-error="$log" \
     --port="$port" --bind-address=127.0.0.1 --skip-name-resolve \
     --character-set-server=utf8mb4 --collation-server=utf8mb4_bin \
-    --max-connections=600 --max-connect-errors=1000000 --local-infile=0 \
-    --thread-cache-size=600 --back-log=1024 \
+    --max-connections="$max_connections" --max-connect-errors=1000000 --local-infile=0 \
+    --thread-handling="$thread_handling" --thread-cache-size=600 --back-log=1024 \
+    "${many_files[@]}" \
     --performance-schema=OFF --innodb-buffer-pool-size=64M \
-    --innodb-flush-log-at-trx-commit=2 --skip-log-bin \
+    --innodb-flush-log-at-trx-commit=2 --skip-log-bin --event-scheduler=ON \
     </dev/null >>"$log" 2>&1 &
   wait_ready && return 0
   local pid i
@@ -214,11 +232,26 @@ FLUSH PRIVILEGES;
 SQL
 }
 
-apply_schema() {
+# The tables as sql/ has them today: the first schema, its grants, then every
+# migration in order. Each step may run again; rows are kept. The migrations
+# grant what they add, so they run after grants.sql.
+migrate() {
   admin -e "CREATE DATABASE IF NOT EXISTS \`$database\` CHARACTER SET utf8mb4 COLLATE utf8mb4_bin"
   admin "$database" <"$root/sql/schema.sql"
-  admin -e "REVOKE ALL PRIVILEGES, GRANT OPTION FROM '$client_user'@'127.0.0.1', '$client_user'@'localhost'"
   admin "$database" <"$root/sql/grants.sql"
+  # The sweep of stale online marks is an event: the scheduler must run.
+  admin -e "SET GLOBAL event_scheduler=ON"
+  local migration
+  for migration in "$root"/sql/migrations/[0-9]*.sql; do
+    admin "$database" <"$migration" || die "$(basename "$migration") failed on database $database"
+  done
+}
+
+# As migrate, with the client account's rights first taken back, so that it
+# holds what grants.sql and the migrations give and nothing more.
+apply_schema() {
+  admin -e "REVOKE ALL PRIVILEGES, GRANT OPTION FROM '$client_user'@'127.0.0.1', '$client_user'@'localhost'"
+  migrate
 }
 
 seed() {
@@ -289,6 +322,11 @@ case "${1:-}" in
     seed
     echo "store: seeded database $database"
     ;;
+  migrate)
+    server_pid >/dev/null || die "not running; start it with: $0 up"
+    migrate
+    echo "store: database $database migrated"
+    ;;
   status) status ;;
-  *) echo "usage: $0 up|down|seed|status" >&2; exit 2 ;;
+  *) echo "usage: $0 up|down|seed|migrate|status" >&2; exit 2 ;;
 esac

@@ -55,9 +55,9 @@ void StoreDuties::RefreshOnlineCounter(
     std::function<void(std::string label, std::string text)> show) {
     if (refreshing_ || leaving_) return;
     refreshing_ = true;
-    Start([this, show = std::move(show)]() -> std::function<void()> {
+    Start([this, macText = macText_, show = std::move(show)]() -> std::function<void()> {
         LabelCapture capture;
-        const bool answered = store::UpdateOnlineCounter(settings_, capture).has_value();
+        const bool answered = store::UpdateOnlineCounter(settings_, macText, capture).has_value();
         return [this, show, answered, capture = std::move(capture)] {
             refreshing_ = false;
             if (answered && show) show(capture.label, capture.text);

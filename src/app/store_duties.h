@@ -23,11 +23,12 @@ class StoreDuties : public QObject {
     // Waits for the duties still running; each ends by its deadline.
     ~StoreDuties() override;
 
-    // The machine the offline mark is for (the version gate's address).
+    // The machine the refreshes and the offline mark are for (the version
+    // gate's address).
     void SetMachine(std::string macText) { macText_ = std::move(macText); }
 
-    // Counts the machines online and passes the label and its text (GBK) to
-    // `show`. Nothing is shown when the store misses the deadline, and no
+    // Marks this machine seen, counts the machines online and passes the
+    // label and its text (GBK) to `show`. Nothing is shown when the store misses the deadline, and no
     // refresh starts while the last one still runs or once the offline mark
     // has started.
     void RefreshOnlineCounter(std::function<void(std::string label, std::string text)> show);

@@ -236,6 +236,7 @@ bool RemoteStore::Connect(const StoreSettings& settings) {
     Close();
     missedDeadline_ = false;
     loginRefused_ = false;
+    lastServerError_ = 0;
     lastError_.clear();
     if (settings.host.empty()) {
         lastError_ = "no store host is set";
@@ -313,8 +314,13 @@ const std::string& RemoteStore::LastError() const {
     return lastError_;
 }
 
+unsigned int RemoteStore::LastServerError() const {
+    return lastServerError_;
+}
+
 void RemoteStore::NoteFailure(Connection& connection) {
     missedDeadline_ = connection.exchange.expired;
+    lastServerError_ = missedDeadline_ ? 0 : mysql_errno(connection.mysql);
     lastError_ = missedDeadline_ ? "the store did not answer within " +
                                        std::to_string(deadline_.count()) + " ms"
                                  : std::string(mysql_error(connection.mysql));
@@ -335,6 +341,7 @@ bool RemoteStore::Within(Call&& call) {
     const DeadlineGuard guard(exchange);
     if (call(connection_->mysql)) {
         missedDeadline_ = false;
+        lastServerError_ = 0;
         lastError_.clear();
         return true;
     }

@@ -53,10 +53,12 @@ GateOutcome RunVersionGate(RemoteStore& storeConnection, const StoreSettings& se
 GateOutcome RunVersionGate(RemoteStore& storeConnection, const StoreSettings& settings,
                            UserInfo& userInfo, DutyWindows& windows);
 
-// Counts the machines online on a connection of its own and shows the count
-// on `标签14`; 0 when the store cannot be reached. When the store does not
+// On a connection of its own, marks this machine (`macText`) seen, so that it
+// stays online, then counts the machines online and shows the count on
+// `标签14`; 0 when the store cannot be reached. When the store does not
 // answer within the deadline the label is left as it was: no value.
 std::optional<std::int32_t> UpdateOnlineCounter(const StoreSettings& settings,
+                                                const std::string& macText,
                                                 DutyWindows& windows);
 
 // Marks this machine offline on a connection of its own. Changes nothing and
