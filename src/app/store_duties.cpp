@@ -57,7 +57,8 @@ void StoreDuties::RefreshOnlineCounter(
     refreshing_ = true;
     Start([this, macText = macText_, show = std::move(show)]() -> std::function<void()> {
         LabelCapture capture;
-        const bool answered = store::UpdateOnlineCounter(settings_, macText, capture).has_value();
+        const bool answered =
+            store::UpdateOnlineCounter(refreshConnection_, settings_, macText, capture).has_value();
         return [this, show, answered, capture = std::move(capture)] {
             refreshing_ = false;
             if (answered && show) show(capture.label, capture.text);

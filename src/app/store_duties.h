@@ -12,6 +12,7 @@
 #include <string>
 
 #include "lineup/lineup.h"
+#include "store/remote_store.h"
 #include "store/store_settings.h"
 
 namespace kelvane::app {
@@ -46,6 +47,9 @@ class StoreDuties : public QObject {
     void Start(std::function<std::function<void()>()> work);
 
     const store::StoreSettings settings_;
+    // Kept from one refresh to the next, used by one refresh at a time: a
+    // refresh then costs the store no sign-in (TLS and all).
+    store::RemoteStore refreshConnection_;
     const std::filesystem::path runDirectory_;
     std::string macText_;
     QThreadPool workers_;

@@ -2,6 +2,7 @@
 
 #include <mysqld_error.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <mutex>
@@ -174,23 +175,49 @@ GateOutcome RunVersionGate(RemoteStore& storeConnection, const StoreSettings& se
                           userInfo, windows);
 }
 
+std::optional<std::int32_t> UpdateOnlineCounter(RemoteStore& connection,
+                                                const StoreSettings& settings,
+                                                const std::string& macText,
+                                                DutyWindows& windows) {
+    const auto start = RemoteStore::Clock::now();
+    const bool kept = connection.IsOpen();
+    if (kept) {
+        connection.BeginExchange();
+    } else {
+        connection.Connect(settings);
+    }
+    // Seen first, so that the count holds this copy too.
+    bool seen = connection.Execute(statements::kMarkSeen, {macText});
+    if (!seen && kept && !connection.MissedDeadline() &&
+        !IsNotMigrated(connection.LastServerError())) {
+        // The kept connection is gone (the server restarted, let it go or
+        // ended it): a new one, within what is left of the deadline.
+        StoreSettings rest = settings;
+        rest.deadlineMs = std::max<int>(
+            1, settings.deadlineMs - static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(
+                                                          RemoteStore::Clock::now() - start)
+                                                          .count()));
+        connection.Connect(rest);
+        seen = connection.Execute(statements::kMarkSeen, {macText});
+    }
+    if (!seen && IsNotMigrated(connection.LastServerError())) SayNotMigrated();
+    std::optional<std::int32_t> online;
+    if (!connection.MissedDeadline()) {
+        online = ReadCount(connection, statements::kSelectOnlineCount, "online",
+                           statements::kSelectOnline);
+    }
+    // A connection that failed is not kept: the next refresh opens another.
+    if (!online || !connection.LastError().empty()) connection.Close();
+    if (!online) return std::nullopt;
+    windows.SetLabelText(Gbk("标签14"), Gbk("当前在线：") + std::to_string(*online) + Gbk("人"));
+    return online;
+}
+
 std::optional<std::int32_t> UpdateOnlineCounter(const StoreSettings& settings,
                                                 const std::string& macText,
                                                 DutyWindows& windows) {
     RemoteStore connection;
-    connection.Connect(settings);
-    // Seen first, so that the count holds this copy too.
-    if (!connection.Execute(statements::kMarkSeen, {macText}) &&
-        IsNotMigrated(connection.LastServerError())) {
-        SayNotMigrated();
-    }
-    if (connection.MissedDeadline()) return std::nullopt;
-    const std::optional<std::int32_t> online = ReadCount(
-        connection, statements::kSelectOnlineCount, "online", statements::kSelectOnline);
-    if (!online) return std::nullopt;
-    windows.SetLabelText(Gbk("标签14"), Gbk("当前在线：") + std::to_string(*online) + Gbk("人"));
-    connection.Close();
-    return online;
+    return UpdateOnlineCounter(connection, settings, macText, windows);
 }
 
 void MarkOffline(const StoreSettings& settings, const std::string& macText) {

@@ -60,6 +60,14 @@ GateOutcome RunVersionGate(RemoteStore& storeConnection, const StoreSettings& se
 std::optional<std::int32_t> UpdateOnlineCounter(const StoreSettings& settings,
                                                 const std::string& macText,
                                                 DutyWindows& windows);
+// The same on `keptConnection`, which stays open for the next refresh: a
+// refresh on an open connection costs two statements and no sign-in. When
+// it is not open, or the server has let it go, a new one is opened within
+// the same deadline; one that failed is closed.
+std::optional<std::int32_t> UpdateOnlineCounter(RemoteStore& keptConnection,
+                                                const StoreSettings& settings,
+                                                const std::string& macText,
+                                                DutyWindows& windows);
 
 // Marks this machine offline on a connection of its own. Changes nothing and
 // returns when the store cannot be reached or misses the deadline.

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "platform/adapters.h"
@@ -224,6 +225,34 @@ TEST_F(StartupDutiesTest, OnlineCounterAndOfflineMarkFollowTheRows) {
               "00-1A-2B-3C-4D-5E,a,b");
 }
 
+// A refresh on a kept connection signs in once: later refreshes, however
+// long after, use the same connection, and one the server let go is opened
+// again within the refresh.
+TEST_F(StartupDutiesTest, AKeptConnectionServesTheRefreshesAndIsOpenedAgainWhenLost) {
+    Admin("insert into yonghu (MAC, MD5, on1, sj) values ('a', '', 1, ''), ('" + kMac +
+          "', '', 1, '')");
+    const std::string connections =
+        "select coalesce(group_concat(ID), 'none') as v from information_schema.PROCESSLIST "
+        "where USER='kelvane' and DB='" +
+        database_ + "'";
+    client_.deadlineMs = 500;
+    RemoteStore kept;
+    EXPECT_EQ(UpdateOnlineCounter(kept, client_, kMac, windows), 2);
+    const std::string first = AdminValue(connections);
+    EXPECT_NE(first, "none");
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));  // past one deadline
+    EXPECT_EQ(UpdateOnlineCounter(kept, client_, kMac, windows), 2);
+    EXPECT_EQ(AdminValue(connections), first);
+
+    Admin("KILL " + first);
+    MarkOffline(client_, "a");
+    EXPECT_EQ(UpdateOnlineCounter(kept, client_, kMac, windows), 1);
+    const std::string second = AdminValue(connections);
+    EXPECT_NE(second, first);
+    EXPECT_NE(second, "none");
+    EXPECT_EQ(windows.calls.back(), "label 标签14 当前在线：1人");
+}
+
 // Whatever a bad server does, every duty ends by the deadline: the gate
 // says the store cannot be reached, the counter leaves its label as it was.
 TEST(BadStore, EveryDutyEndsByTheDeadline) {
@@ -253,9 +282,12 @@ TEST(BadStore, EveryDutyEndsByTheDeadline) {
         windows.calls.clear();
         start = Clock::now();
         EXPECT_EQ(UpdateOnlineCounter(settings, kMac, windows), std::nullopt);
+        RemoteStore kept;
+        EXPECT_EQ(UpdateOnlineCounter(kept, settings, kMac, windows), std::nullopt);
+        EXPECT_FALSE(kept.IsOpen());
         EXPECT_TRUE(windows.calls.empty());
         MarkOffline(settings, kMac);
-        EXPECT_LT(Clock::now() - start, 2 * bound);
+        EXPECT_LT(Clock::now() - start, 3 * bound);
     }
 }
 
