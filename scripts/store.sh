@@ -18,6 +18,14 @@
 # KELVANE_STORE_MAX_CONNECTIONS  connections the server takes (default 600)
 # KELVANE_STORE_THREADS  per-connection (default): a server thread for each
 #                      connection; pool: a pool of threads serves them all
+# KELVANE_STORE_BINLOG  on: the server keeps a binary log for replicas, and
+#                      its first start creates their account (replicator,
+#                      TLS only when TLS is on); off (default): no log
+# KELVANE_STORE_PRIMARY  the folder of a running store with the binary log:
+#                      this one is its replica, by MariaDB's own replication
+#                      (read-only, the primary's accounts, certificate and
+#                      rows, its client.ini that of the primary with
+#                      read_hosts naming the replica)
 # KELVANE_STORE_TLS    on (default): the server speaks TLS with a certificate
 #                      for 127.0.0.1 and localhost, signed by a CA of its own
 #                      (tls/ca.pem in the folder, made with openssl the first
@@ -45,6 +53,11 @@ tls=${KELVANE_STORE_TLS:-on}
 max_connections=${KELVANE_STORE_MAX_CONNECTIONS:-600}
 threads=${KELVANE_STORE_THREADS:-per-connection}
 tls_dir=$dir/tls
+binlog=${KELVANE_STORE_BINLOG:-off}
+primary=${KELVANE_STORE_PRIMARY:-}
+case "$primary" in "" | /*) ;; *) primary=$PWD/$primary ;; esac
+# A replica answers with the primary's certificate: clients check both alike.
+if [ -n "$primary" ]; then tls_dir=$primary/tls; fi
 port=
 client_user=kelvane
 
@@ -58,6 +71,10 @@ esac
 case "$tls" in
   on | off) ;;
   *) die "KELVANE_STORE_TLS must be on or off" ;;
+esac
+case "$binlog" in
+  on | off) ;;
+  *) die "KELVANE_STORE_BINLOG must be on or off" ;;
 esac
 [[ "$max_connections" =~ ^[0-9]+$ ]] && [ "$max_connections" -ge 10 ] ||
   die "KELVANE_STORE_MAX_CONNECTIONS must be a number from 10"
@@ -144,6 +161,12 @@ start_server() {
     with_tls=(--ssl-ca="$tls_dir/ca.pem" --ssl-cert="$tls_dir/server.pem"
       --ssl-key="$tls_dir/server-key.pem")
   fi
+  local logging=(--skip-log-bin)
+  if [ "$binlog" = on ]; then
+    logging=(--log-bin="$dir/binlog" --server-id=1 --binlog-format=ROW)
+  elif [ -n "$primary" ]; then
+    logging=(--skip-log-bin --server-id="$port" --relay-log="$dir/relay" --read-only)
+  fi
   rm -f "$socket" "$pidfile"
   echo "$tls" >"$dir/tls-mode"
   setsid mariadbd --no-defaults "${as_root[@]}" "${with_tls[@]}" \
@@ -154,7 +177,7 @@ start_server() {
     --thread-handling="$thread_handling" --thread-cache-size=600 --back-log=1024 \
     "${many_files[@]}" \
     --performance-schema=OFF --innodb-buffer-pool-size=64M \
-    --innodb-flush-log-at-trx-commit=2 --skip-log-bin --event-scheduler=ON \
+    --innodb-flush-log-at-trx-commit=2 "${logging[@]}" --event-scheduler=ON \
     </dev/null >>"$log" 2>&1 &
   wait_ready && return 0
   local pid i
@@ -209,7 +232,8 @@ create_datadir() {
     --skip-test-db >"$dir/install.log" 2>&1 || { cat "$dir/install.log" >&2; die "install-db failed"; }
   new_secret >"$dir/client.password"
   new_secret >"$dir/admin.password"
-  chmod 600 "$dir/client.password" "$dir/admin.password"
+  new_secret >"$dir/replicator.password"
+  chmod 600 "$dir/client.password" "$dir/admin.password" "$dir/replicator.password"
 }
 
 # First start: the administrator and the client account. install-db's
@@ -230,6 +254,15 @@ CREATE USER IF NOT EXISTS '$client_user'@'127.0.0.1' IDENTIFIED BY '$client_pass
 CREATE USER IF NOT EXISTS '$client_user'@'localhost' IDENTIFIED BY '$client_password';
 FLUSH PRIVILEGES;
 SQL
+  if [ "$binlog" = on ]; then
+    local require=
+    if [ "$tls" = on ]; then require="REQUIRE SSL"; fi
+    mariadb --defaults-file="$dir/admin.cnf" <<SQL
+CREATE USER IF NOT EXISTS 'replicator'@'127.0.0.1'
+  IDENTIFIED BY '$(cat "$dir/replicator.password")' $require;
+GRANT REPLICATION SLAVE ON *.* TO 'replicator'@'127.0.0.1';
+SQL
+  fi
 }
 
 # The tables as sql/ has them today: the first schema, its grants, then every
@@ -276,14 +309,78 @@ up() {
     create_datadir
   fi
   start_on_free_port
-  if [ "$fresh" -eq 1 ]; then create_accounts; fi
   write_account_files
+  if [ "$fresh" -eq 1 ]; then create_accounts; fi
   apply_schema
   if [ "$fresh" -eq 1 ]; then
     seed
     touch "$dir/initialised"
   fi
   echo "store: running on 127.0.0.1:$port, database $database, TLS $tls ($dir; client settings in $dir/client.ini)"
+}
+
+# The primary's position in its binary log, and whether the replica has
+# applied it.
+primary_admin() { mariadb --defaults-file="$primary/admin.cnf" "$@"; }
+wait_caught_up() {
+  local position i
+  position=$(primary_admin -N -e "SELECT @@gtid_binlog_pos")
+  # Until the primary's administrator has come over, the replica's own
+  # (password-less) root answers only on the socket.
+  for ((i = 0; i < 120; i++)); do
+    [ "$(admin -N -e "SELECT MASTER_GTID_WAIT('$position', 0.5)" 2>/dev/null)" = 0 ] && return 0
+    sleep 0.1
+  done
+  mariadb --no-defaults --socket="$socket" -uroot -e "SHOW SLAVE STATUS\G" 2>/dev/null |
+    grep -E "Last_(IO|SQL)_Error:" >&2 || true
+  return 1
+}
+
+# A replica of the store in $primary: its own server on its own port,
+# following the primary's binary log from the start (accounts included),
+# so that it holds the same rows and answers the same sign-ins.
+up_replica() {
+  [ -f "$primary/initialised" ] && [ -f "$primary/port" ] && [ -f "$primary/replicator.password" ] ||
+    die "no store with a binary log in $primary (start it with KELVANE_STORE_BINLOG=on)"
+  mkdir -p "$dir"
+  chmod 700 "$dir"
+  if server_pid >/dev/null; then
+    if [ -f "$dir/initialised" ]; then
+      echo "store: replica already running on 127.0.0.1:$(cat "$dir/port") ($dir)"
+      return 0
+    fi
+    down
+  fi
+  local fresh=0
+  if [ ! -f "$dir/initialised" ]; then
+    fresh=1
+    create_datadir
+  fi
+  start_on_free_port
+  # The primary's administrator, through this server's socket.
+  printf '[client]\nuser=root\npassword=%s\nsocket=%s\n' "$(cat "$primary/admin.password")" \
+    "$socket" >"$dir/admin.cnf"
+  chmod 600 "$dir/admin.cnf"
+  # Every start follows the primary where it runs now: its port may have
+  # changed since the last. Until the primary's administrator has come over,
+  # the replica's own root answers on the socket without a password.
+  local ssl= as_admin=(admin)
+  if [ "$fresh" -eq 1 ]; then as_admin=(mariadb --no-defaults --socket="$socket" -uroot); fi
+  if [ "$tls" = on ]; then
+    ssl=", MASTER_SSL=1, MASTER_SSL_CA='$tls_dir/ca.pem', MASTER_SSL_VERIFY_SERVER_CERT=1"
+  fi
+  "${as_admin[@]}" <<SQL
+STOP SLAVE;
+CHANGE MASTER TO MASTER_HOST='127.0.0.1', MASTER_PORT=$(cat "$primary/port"),
+  MASTER_USER='replicator', MASTER_PASSWORD='$(cat "$primary/replicator.password")',
+  MASTER_USE_GTID=slave_pos, MASTER_CONNECT_RETRY=1 $ssl;
+START SLAVE;
+SQL
+  wait_caught_up || die "the replica did not catch up with $primary (log: $log)"
+  { cat "$primary/client.ini"; printf 'read_hosts=127.0.0.1:%s\n' "$port"; } >"$dir/client.ini"
+  chmod 600 "$dir/client.ini"
+  touch "$dir/initialised"
+  echo "store: replica of $primary running on 127.0.0.1:$port ($dir; client settings in $dir/client.ini)"
 }
 
 down() {
@@ -314,7 +411,7 @@ status() {
 }
 
 case "${1:-}" in
-  up) up ;;
+  up) if [ -n "$primary" ]; then up_replica; else up; fi ;;
   down) down ;;
   seed)
     server_pid >/dev/null || die "not running; start it with: $0 up"

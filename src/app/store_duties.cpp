@@ -58,7 +58,7 @@ void StoreDuties::RefreshOnlineCounter(
     Start([this, macText = macText_, show = std::move(show)]() -> std::function<void()> {
         LabelCapture capture;
         const bool answered =
-            store::UpdateOnlineCounter(refreshConnection_, settings_, macText, capture).has_value();
+            store::UpdateOnlineCounter(refreshConnections_, settings_, macText, capture).has_value();
         return [this, show, answered, capture = std::move(capture)] {
             refreshing_ = false;
             if (answered && show) show(capture.label, capture.text);

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "lineup/lineup.h"
-#include "store/remote_store.h"
+#include "store/startup_duties.h"
 #include "store/store_settings.h"
 
 namespace kelvane::app {
@@ -49,7 +49,7 @@ class StoreDuties : public QObject {
     const store::StoreSettings settings_;
     // Kept from one refresh to the next, used by one refresh at a time: a
     // refresh then costs the store no sign-in (TLS and all).
-    store::RemoteStore refreshConnection_;
+    store::RefreshConnections refreshConnections_;
     const std::filesystem::path runDirectory_;
     std::string macText_;
     QThreadPool workers_;

@@ -9,6 +9,7 @@
 
 #include "platform/adapters.h"
 #include "store/machine_identity.h"
+#include "store/read_hosts.h"
 #include "store/statements.h"
 #include "text/gbk.h"
 
@@ -175,39 +176,61 @@ GateOutcome RunVersionGate(RemoteStore& storeConnection, const StoreSettings& se
                           userInfo, windows);
 }
 
-std::optional<std::int32_t> UpdateOnlineCounter(RemoteStore& connection,
+std::optional<std::int32_t> UpdateOnlineCounter(RefreshConnections& kept,
                                                 const StoreSettings& settings,
                                                 const std::string& macText,
                                                 DutyWindows& windows) {
     const auto start = RemoteStore::Clock::now();
-    const bool kept = connection.IsOpen();
-    if (kept) {
-        connection.BeginExchange();
+    RemoteStore& primary = kept.primary;
+    const bool wasOpen = primary.IsOpen();
+    if (wasOpen) {
+        primary.BeginExchange();
     } else {
-        connection.Connect(settings);
+        primary.Connect(settings);
     }
     // Seen first, so that the count holds this copy too.
-    bool seen = connection.Execute(statements::kMarkSeen, {macText});
-    if (!seen && kept && !connection.MissedDeadline() &&
-        !IsNotMigrated(connection.LastServerError())) {
+    bool seen = primary.Execute(statements::kMarkSeen, {macText});
+    if (!seen && wasOpen && !primary.MissedDeadline() &&
+        !IsNotMigrated(primary.LastServerError())) {
         // The kept connection is gone (the server restarted, let it go or
         // ended it): a new one, within what is left of the deadline.
         StoreSettings rest = settings;
-        rest.deadlineMs = std::max<int>(
-            1, settings.deadlineMs - static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(
-                                                          RemoteStore::Clock::now() - start)
-                                                          .count()));
-        connection.Connect(rest);
-        seen = connection.Execute(statements::kMarkSeen, {macText});
+        rest.deadlineMs = DeadlineLeftMs(start, settings.deadlineMs);
+        primary.Connect(rest);
+        seen = primary.Execute(statements::kMarkSeen, {macText});
     }
-    if (!seen && IsNotMigrated(connection.LastServerError())) SayNotMigrated();
+    if (!seen && IsNotMigrated(primary.LastServerError())) SayNotMigrated();
+    if (primary.MissedDeadline()) {
+        primary.Close();
+        return std::nullopt;
+    }
+
+    // The count from a replica when there are any; from the primary when
+    // none answers or the one kept fails.
     std::optional<std::int32_t> online;
-    if (!connection.MissedDeadline()) {
-        online = ReadCount(connection, statements::kSelectOnlineCount, "online",
+    if (!settings.readHosts.empty()) {
+        RemoteStore& replica = kept.replica;
+        if (replica.IsOpen()) {
+            replica.BeginExchange();
+        } else {
+            ConnectToReplica(replica, settings, DeadlineLeftMs(start, settings.deadlineMs));
+        }
+        if (replica.IsOpen()) {
+            online = ReadCount(replica, statements::kSelectOnlineCount, "online",
+                               statements::kSelectOnline);
+            if (!online || !replica.LastError().empty()) {
+                replica.Close();
+                online.reset();
+            }
+        }
+        if (!online) primary.BeginExchange();
+    }
+    if (!online) {
+        online = ReadCount(primary, statements::kSelectOnlineCount, "online",
                            statements::kSelectOnline);
     }
     // A connection that failed is not kept: the next refresh opens another.
-    if (!online || !connection.LastError().empty()) connection.Close();
+    if (!online || !primary.LastError().empty()) primary.Close();
     if (!online) return std::nullopt;
     windows.SetLabelText(Gbk("标签14"), Gbk("当前在线：") + std::to_string(*online) + Gbk("人"));
     return online;
@@ -216,8 +239,8 @@ std::optional<std::int32_t> UpdateOnlineCounter(RemoteStore& connection,
 std::optional<std::int32_t> UpdateOnlineCounter(const StoreSettings& settings,
                                                 const std::string& macText,
                                                 DutyWindows& windows) {
-    RemoteStore connection;
-    return UpdateOnlineCounter(connection, settings, macText, windows);
+    RefreshConnections connections;
+    return UpdateOnlineCounter(connections, settings, macText, windows);
 }
 
 void MarkOffline(const StoreSettings& settings, const std::string& macText) {

@@ -60,11 +60,20 @@ GateOutcome RunVersionGate(RemoteStore& storeConnection, const StoreSettings& se
 std::optional<std::int32_t> UpdateOnlineCounter(const StoreSettings& settings,
                                                 const std::string& macText,
                                                 DutyWindows& windows);
-// The same on `keptConnection`, which stays open for the next refresh: a
-// refresh on an open connection costs two statements and no sign-in. When
-// it is not open, or the server has let it go, a new one is opened within
-// the same deadline; one that failed is closed.
-std::optional<std::int32_t> UpdateOnlineCounter(RemoteStore& keptConnection,
+// The connections a copy keeps from one refresh to the next: one to the
+// primary for its seen mark, and one to a replica (StoreSettings::readHosts)
+// for the count.
+struct RefreshConnections {
+    RemoteStore primary;
+    RemoteStore replica;
+};
+
+// The same on connections kept in `kept`: a refresh on open connections
+// costs two statements and no sign-in. A connection that is not open, or
+// that the server has let go, is opened within the same deadline; one that
+// failed is closed. The count comes from a replica when readHosts names
+// any that answers, else from the primary.
+std::optional<std::int32_t> UpdateOnlineCounter(RefreshConnections& kept,
                                                 const StoreSettings& settings,
                                                 const std::string& macText,
                                                 DutyWindows& windows);

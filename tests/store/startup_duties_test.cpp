@@ -236,7 +236,7 @@ TEST_F(StartupDutiesTest, AKeptConnectionServesTheRefreshesAndIsOpenedAgainWhenL
         "where USER='kelvane' and DB='" +
         database_ + "'";
     client_.deadlineMs = 500;
-    RemoteStore kept;
+    RefreshConnections kept;
     EXPECT_EQ(UpdateOnlineCounter(kept, client_, kMac, windows), 2);
     const std::string first = AdminValue(connections);
     EXPECT_NE(first, "none");
@@ -282,9 +282,9 @@ TEST(BadStore, EveryDutyEndsByTheDeadline) {
         windows.calls.clear();
         start = Clock::now();
         EXPECT_EQ(UpdateOnlineCounter(settings, kMac, windows), std::nullopt);
-        RemoteStore kept;
+        RefreshConnections kept;
         EXPECT_EQ(UpdateOnlineCounter(kept, settings, kMac, windows), std::nullopt);
-        EXPECT_FALSE(kept.IsOpen());
+        EXPECT_FALSE(kept.primary.IsOpen());
         EXPECT_TRUE(windows.calls.empty());
         MarkOffline(settings, kMac);
         EXPECT_LT(Clock::now() - start, 3 * bound);
