@@ -9,6 +9,7 @@
 #include <QThreadPool>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
 
 #include "lineup/lineup.h"
@@ -50,6 +51,10 @@ class StoreDuties : public QObject {
     // Kept from one refresh to the next, used by one refresh at a time: a
     // refresh then costs the store no sign-in (TLS and all).
     store::RefreshConnections refreshConnections_;
+    // The offline mark waits for a refresh under way, and no refresh marks
+    // the machine seen once it has run.
+    std::mutex markOrder_;
+    bool offlineMarked_ = false;  // under markOrder_
     const std::filesystem::path runDirectory_;
     std::string macText_;
     QThreadPool workers_;
