@@ -33,6 +33,7 @@
 //
 // Exit status: 0 when the rows came out exact, 1 when not, 2 on bad
 // arguments or an unreachable store.
+#include <unistd.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -47,7 +48,6 @@
 #include <sstream>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "lineup/store_lineups.h"
@@ -217,9 +217,9 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    const Way way = wayName == "rows"     ? Way::kRows
-                    : wayName == "counts" ? Way::kCounts
-                    : wayName == "kept"   ? Way::kKept
+    const Way way = wayName == "rows"      ? Way::kRows
+                    : wayName == "counts"  ? Way::kCounts
+                    : wayName == "kept"    ? Way::kKept
                     : wayName == "replica" ? Way::kReplica
                                            : Way::kNone;
     if (clientFile.empty() || adminFile.empty() || way == Way::kNone || serverPid <= 0 ||
@@ -237,9 +237,9 @@ int main(int argc, char** argv) {
     if (!database.empty()) client.database = adminSettings.database = database;
     if (way == Way::kReplica) {
         const auto colon = readHost.rfind(':');
-        client.readHosts = {{readHost.substr(0, colon),
-                             colon == std::string::npos ? client.port
-                                                        : std::atoi(readHost.c_str() + colon + 1)}};
+        client.readHosts = {
+            {readHost.substr(0, colon),
+             colon == std::string::npos ? client.port : std::atoi(readHost.c_str() + colon + 1)}};
     }
     const bool keptCounts = way != Way::kRows;
     const int crashed = copies / 10;
@@ -252,8 +252,7 @@ int main(int argc, char** argv) {
             std::string values;
             for (int m = c; m < std::min(crashed, c + 500); ++m) {
                 values += std::string(values.empty() ? "" : ", ") + "('" + MacOf(copies + m) +
-                          "', 1" + (keptCounts ? ", utc_timestamp() - interval 1 hour" : "") +
-                          ")";
+                          "', 1" + (keptCounts ? ", utc_timestamp() - interval 1 hour" : "") + ")";
             }
             admin.BeginExchange();
             ready = admin.Execute(std::string("insert into yonghu (MAC, on1") +
@@ -307,9 +306,9 @@ int main(int argc, char** argv) {
                 } else {
                     RemoteStore storeConnection;
                     kelvane::store::UserInfo userInfo;
-                    copy.passed = kelvane::store::RunVersionGate(storeConnection, client, copy.mac,
-                                                                 date, userInfo,
-                                                                 windows) == GateOutcome::kPassed;
+                    copy.passed =
+                        kelvane::store::RunVersionGate(storeConnection, client, copy.mac, date,
+                                                       userInfo, windows) == GateOutcome::kPassed;
                 }
                 kelvane::lineup::StoreLineupServer(client).SelectLineups();
                 return Event{Clock::now(), event.copy, Duty::kRefresh};
@@ -321,7 +320,8 @@ int main(int argc, char** argv) {
                 } else if (way == Way::kCounts) {
                     count = kelvane::store::UpdateOnlineCounter(client, copy.mac, windows);
                 } else {  // kept, replica
-                    count = kelvane::store::UpdateOnlineCounter(copy.kept, client, copy.mac, windows);
+                    count =
+                        kelvane::store::UpdateOnlineCounter(copy.kept, client, copy.mac, windows);
                 }
                 if (count) {
                     copy.lastCount = count;
@@ -330,7 +330,8 @@ int main(int argc, char** argv) {
                 }
                 --copy.refreshesLeft;
                 const auto next = copy.startAt + kPeriod * (refreshes - copy.refreshesLeft);
-                return Event{next, event.copy, copy.refreshesLeft > 0 ? Duty::kRefresh : Duty::kExit};
+                return Event{next, event.copy,
+                             copy.refreshesLeft > 0 ? Duty::kRefresh : Duty::kExit};
             }
             case Duty::kExit:
                 if (way >= Way::kKept && copy.kept.primary.IsOpen()) {

@@ -30,9 +30,9 @@ class StoreDuties : public QObject {
     void SetMachine(std::string macText) { macText_ = std::move(macText); }
 
     // Marks this machine seen, counts the machines online and passes the
-    // label and its text (GBK) to `show`. Nothing is shown when the store misses the deadline, and no
-    // refresh starts while the last one still runs or once the offline mark
-    // has started.
+    // label and its text (GBK) to `show`. Nothing is shown when the store
+    // misses the deadline, and no refresh starts while the last one still
+    // runs or once the offline mark has started.
     void RefreshOnlineCounter(std::function<void(std::string label, std::string text)> show);
     // The shared line-ups and the local ones, to `done`.
     void LoadLineups(std::function<void(lineup::LineupLibrary)> done);

@@ -178,8 +178,7 @@ GateOutcome RunVersionGate(RemoteStore& storeConnection, const StoreSettings& se
 
 std::optional<std::int32_t> UpdateOnlineCounter(RefreshConnections& kept,
                                                 const StoreSettings& settings,
-                                                const std::string& macText,
-                                                DutyWindows& windows) {
+                                                const std::string& macText, DutyWindows& windows) {
     const auto start = RemoteStore::Clock::now();
     RemoteStore& primary = kept.primary;
     const bool wasOpen = primary.IsOpen();
@@ -226,8 +225,8 @@ std::optional<std::int32_t> UpdateOnlineCounter(RefreshConnections& kept,
         if (!online) primary.BeginExchange();
     }
     if (!online) {
-        online = ReadCount(primary, statements::kSelectOnlineCount, "online",
-                           statements::kSelectOnline);
+        online =
+            ReadCount(primary, statements::kSelectOnlineCount, "online", statements::kSelectOnline);
     }
     // A connection that failed is not kept: the next refresh opens another.
     if (!online || !primary.LastError().empty()) primary.Close();
@@ -237,8 +236,7 @@ std::optional<std::int32_t> UpdateOnlineCounter(RefreshConnections& kept,
 }
 
 std::optional<std::int32_t> UpdateOnlineCounter(const StoreSettings& settings,
-                                                const std::string& macText,
-                                                DutyWindows& windows) {
+                                                const std::string& macText, DutyWindows& windows) {
     RefreshConnections connections;
     return UpdateOnlineCounter(connections, settings, macText, windows);
 }

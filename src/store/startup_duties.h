@@ -58,8 +58,7 @@ GateOutcome RunVersionGate(RemoteStore& storeConnection, const StoreSettings& se
 // `标签14`; 0 when the store cannot be reached. When the store does not
 // answer within the deadline the label is left as it was: no value.
 std::optional<std::int32_t> UpdateOnlineCounter(const StoreSettings& settings,
-                                                const std::string& macText,
-                                                DutyWindows& windows);
+                                                const std::string& macText, DutyWindows& windows);
 // The connections a copy keeps from one refresh to the next: one to the
 // primary for its seen mark, and one to a replica (StoreSettings::readHosts)
 // for the count.
@@ -75,8 +74,7 @@ struct RefreshConnections {
 // any that answers, else from the primary.
 std::optional<std::int32_t> UpdateOnlineCounter(RefreshConnections& kept,
                                                 const StoreSettings& settings,
-                                                const std::string& macText,
-                                                DutyWindows& windows);
+                                                const std::string& macText, DutyWindows& windows);
 
 // Marks this machine offline on a connection of its own. Changes nothing and
 // returns when the store cannot be reached or misses the deadline.

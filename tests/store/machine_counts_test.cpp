@@ -60,8 +60,8 @@ class MachineCountsTest : public StoreTest {
 TEST_F(MachineCountsTest, CountsStayExactUnderConcurrentStartsRefreshesAndExits) {
     // Copies that crashed long ago, for the sweep to take out meanwhile.
     for (int i = 0; i < 100; ++i) {
-        Admin("insert into yonghu (MAC, MD5, on1, sj, seen) values ('crashed-" +
-              std::to_string(i) + "', '', 1, '', utc_timestamp() - interval 1 day)");
+        Admin("insert into yonghu (MAC, MD5, on1, sj, seen) values ('crashed-" + std::to_string(i) +
+              "', '', 1, '', utc_timestamp() - interval 1 day)");
     }
     StoreSettings client = client_;
     client.deadlineMs = 60000;  // a loaded machine may be slow; the counts are the point
@@ -134,7 +134,8 @@ TEST_F(MachineCountsTest, ACopyNotSeenForTwoMinutesDropsOut) {
         Admin(std::string("insert into yonghu (MAC, on1) values ('") + c.mac + "', 1)");
         Admin(std::string("update yonghu set seen=") + c.seen + " where MAC='" + c.mac + "'");
     }
-    Admin("insert into yonghu (MAC, on1, seen) values ('left', 0, utc_timestamp() - interval 1 day)");
+    Admin(
+        "insert into yonghu (MAC, on1, seen) values ('left', 0, utc_timestamp() - interval 1 day)");
     Admin("call yonghu_sweep()");
     for (const Case& c : cases) {
         EXPECT_EQ(AdminValue(std::string("select on1 as v from yonghu where MAC='") + c.mac + "'"),

@@ -100,9 +100,9 @@ TEST_F(ReplicaReadsTest, ReadsComeFromTheReplicaWhichMayLagButIsNeverWrong) {
     CatchUp();
     EXPECT_EQ(UpdateOnlineCounter(kept, reading_, "b", windows_), 3);
     EXPECT_EQ(Lineups(reading_), 3);
-    EXPECT_EQ(OnReplica("select concat(machines, '/', online) as v from " + database_ +
-                        ".yonghu_counts"),
-              AdminValue("select concat(count(*), '/', sum(on1 = 1)) as v from yonghu"));
+    EXPECT_EQ(
+        OnReplica("select concat(machines, '/', online) as v from " + database_ + ".yonghu_counts"),
+        AdminValue("select concat(count(*), '/', sum(on1 = 1)) as v from yonghu"));
 }
 
 // Replicas that cannot be reached are passed over in order, within the
