@@ -14,6 +14,9 @@
 -- that misses its deadline, or a few, do not take a copy out. Any update
 -- that leaves a row online counts as seen, so copies that do not write
 -- `seen` count as online for two minutes after their start.
+--
+-- The triggers, the sweep and its event run as the account that applied
+-- this file: while it exists, every write to yonghu works.
 
 CREATE TABLE IF NOT EXISTS schema_migrations (
   version INT NOT NULL PRIMARY KEY,

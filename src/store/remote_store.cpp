@@ -295,6 +295,11 @@ bool RemoteStore::IsOpen() const {
     return connection_ != nullptr;
 }
 
+void RemoteStore::BeginExchange(int deadlineMs) {
+    deadline_ = std::chrono::milliseconds(std::max(1, deadlineMs));
+    BeginExchange();
+}
+
 void RemoteStore::BeginExchange() {
     missedDeadline_ = false;
     if (!connection_) return;

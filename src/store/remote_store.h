@@ -43,8 +43,10 @@ class RemoteStore {
     bool Connect(const StoreSettings& settings);
     bool IsOpen() const;
 
-    // The statements from now on have a deadline of their own.
+    // The statements from now on have a deadline of their own: the one of
+    // the settings last connected with, or `deadlineMs` from now on.
     void BeginExchange();
+    void BeginExchange(int deadlineMs);
     // True when the last Connect or statement failed because the exchange's
     // deadline passed.
     bool MissedDeadline() const;

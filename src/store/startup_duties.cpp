@@ -183,7 +183,7 @@ std::optional<std::int32_t> UpdateOnlineCounter(RefreshConnections& kept,
     RemoteStore& primary = kept.primary;
     const bool wasOpen = primary.IsOpen();
     if (wasOpen) {
-        primary.BeginExchange();
+        primary.BeginExchange(settings.deadlineMs);
     } else {
         primary.Connect(settings);
     }
@@ -209,8 +209,9 @@ std::optional<std::int32_t> UpdateOnlineCounter(RefreshConnections& kept,
     std::optional<std::int32_t> online;
     if (!settings.readHosts.empty()) {
         RemoteStore& replica = kept.replica;
+        // At most half of what is left, so that the primary has the rest.
         if (replica.IsOpen()) {
-            replica.BeginExchange();
+            replica.BeginExchange(DeadlineLeftMs(start, settings.deadlineMs) / 2);
         } else {
             ConnectToReplica(replica, settings, DeadlineLeftMs(start, settings.deadlineMs));
         }
@@ -222,7 +223,7 @@ std::optional<std::int32_t> UpdateOnlineCounter(RefreshConnections& kept,
                 online.reset();
             }
         }
-        if (!online) primary.BeginExchange();
+        if (!online) primary.BeginExchange(DeadlineLeftMs(start, settings.deadlineMs));
     }
     if (!online) {
         online =

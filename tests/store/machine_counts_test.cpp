@@ -73,10 +73,15 @@ TEST_F(MachineCountsTest, CountsStayExactUnderConcurrentStartsRefreshesAndExits)
 
     std::thread sweeper([&] {
         RemoteStore admin;
-        if (!admin.Connect(admin_)) return;
+        StoreSettings patient = admin_;
+        patient.deadlineMs = 60000;
+        if (!admin.Connect(patient)) return;
         while (!done) {
             admin.BeginExchange();
-            if (!admin.Execute("call yonghu_sweep()")) ++failures;
+            if (!admin.Execute("call yonghu_sweep()")) {
+                ++failures;
+                ADD_FAILURE() << "sweep: " << admin.LastError();
+            }
             admin.Execute("delete from yonghu where MAC like 'extra-%'");
             admin.Execute("insert into yonghu (MAC, on1) values ('extra-1', 1), ('extra-2', 0)");
         }
@@ -92,8 +97,12 @@ TEST_F(MachineCountsTest, CountsStayExactUnderConcurrentStartsRefreshesAndExits)
                 if (RunVersionGate(storeConnection, client, MacOf(c), "20260105", userInfo,
                                    windows) != GateOutcome::kPassed) {
                     ++failures;
+                    ADD_FAILURE() << "start: " << storeConnection.LastError();
                 }
-                if (!UpdateOnlineCounter(client, MacOf(c), windows)) ++failures;
+                if (!UpdateOnlineCounter(client, MacOf(c), windows)) {
+                    ++failures;
+                    ADD_FAILURE() << "refresh";
+                }
                 // Some leave through the exit button, the others are ended.
                 if (round < kRounds - 1 || random() % 2 == 0) {
                     MarkOffline(client, MacOf(c));
