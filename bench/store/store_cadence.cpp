@@ -1,12 +1,14 @@
 // The store at the cadence of real copies: N simulated copies, each starting
-// at a random moment of the first 12 s, then doing what a running copy does
-// every 12 s, and leaving once the run's time is up:
+// at a random moment, then doing what a running copy does every 12 s, and
+// leaving once the run's time is up:
 //
 //   start    the version gate and usage registry, then the line-up load
 //   refresh  the online counter, with the seen mark where the counts are kept,
 //            every 12 s
 //   exit     the offline mark
 //
+// Copies start over a ramp (--ramp-seconds, by default 12 s or one second
+// per hundred copies, whichever is longer), then run for --seconds more.
 // The duties run on a pool of workers at each copy's own times. A tenth as
 // many machines again crashed before the run: online in their rows, never
 // seen again. Ways (--way):
@@ -26,9 +28,12 @@
 // was from the copies running, and whether the rows came out exact. Its
 // checks use connections opened after the load.
 //
+// The count error is that of each copy's last count against the copies
+// online when that refresh began.
+//
 //   kelvane_store_cadence --client FILE --admin FILE --database NAME
 //                         --server-pid PID --way rows|counts|kept|replica
-//                         --copies N --seconds S [--workers W]
+//                         --copies N --seconds S [--ramp-seconds R] [--workers W]
 //                         [--read-host HOST:PORT --replica-pid PID]
 //
 // Exit status: 0 when the rows came out exact, 1 when not, 2 on bad
@@ -87,6 +92,11 @@ struct Copy {
     kelvane::store::RefreshConnections kept;  // the kept way's connections
     bool passed = false;
     std::optional<std::int32_t> lastCount;
+    // When its row came online, when its last counted refresh began, and
+    // when it began to leave: the truth its count is held against.
+    std::optional<Clock::time_point> onlineAt;
+    Clock::time_point lastCountAt;
+    std::optional<Clock::time_point> leftAt;
 };
 
 struct Event {
@@ -189,6 +199,7 @@ int main(int argc, char** argv) {
     int copies = 0;
     int seconds = 0;
     int workers = 256;
+    int ramp = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string arg = argv[i];
         const char* value = argv[i + 1];
@@ -210,6 +221,8 @@ int main(int argc, char** argv) {
             copies = std::atoi(value);
         } else if (arg == "--seconds") {
             seconds = std::atoi(value);
+        } else if (arg == "--ramp-seconds") {
+            ramp = std::atoi(value);
         } else if (arg == "--workers") {
             workers = std::atoi(value);
         } else {
@@ -275,10 +288,14 @@ int main(int argc, char** argv) {
         replicaPid > 0 ? (ServerCpuMs(replicaPid) - replicaIdleFrom) / 3 : 0;
 
     const std::string date = kelvane::store::TodayDateText();
-    const int refreshes = seconds / static_cast<int>(kPeriod.count());
+    // Starts spread over the ramp (a copy's 12 s phase within it), so that a
+    // few thousand copies do not all sign in within one period; then each
+    // refreshes for about `seconds` more.
+    const int rampS = ramp > 0 ? ramp : std::max(12, copies / 100);
+    const int refreshes = (rampS + seconds) / static_cast<int>(kPeriod.count());
     std::vector<Copy> all(static_cast<std::size_t>(copies));
     std::mt19937 random(12);
-    std::uniform_int_distribution<int> phaseMs(0, static_cast<int>(Ms(kPeriod)) - 1);
+    std::uniform_int_distribution<int> phaseMs(0, rampS * 1000 - 1);
     const Clock::time_point begin = Clock::now() + std::chrono::milliseconds(200);
 
     std::mutex mutex;
@@ -310,10 +327,12 @@ int main(int argc, char** argv) {
                         kelvane::store::RunVersionGate(storeConnection, client, copy.mac, date,
                                                        userInfo, windows) == GateOutcome::kPassed;
                 }
+                if (copy.passed) copy.onlineAt = Clock::now();
                 kelvane::lineup::StoreLineupServer(client).SelectLineups();
                 return Event{Clock::now(), event.copy, Duty::kRefresh};
             }
             case Duty::kRefresh: {
+                const Clock::time_point refreshAt = Clock::now();
                 std::optional<std::int32_t> count;
                 if (way == Way::kRows) {
                     count = RefreshCountingRows(client);
@@ -325,6 +344,7 @@ int main(int argc, char** argv) {
                 }
                 if (count) {
                     copy.lastCount = count;
+                    copy.lastCountAt = refreshAt;
                 } else {
                     ++missed;
                 }
@@ -334,6 +354,7 @@ int main(int argc, char** argv) {
                              copy.refreshesLeft > 0 ? Duty::kRefresh : Duty::kExit};
             }
             case Duty::kExit:
+                copy.leftAt = Clock::now();
                 if (way >= Way::kKept && copy.kept.primary.IsOpen()) {
                     copy.kept.primary.BeginExchange();
                     copy.kept.primary.Execute(statements::kMarkOffline, {copy.mac});
@@ -390,7 +411,7 @@ int main(int argc, char** argv) {
     // last start (the end of the first period, or later when the starts fell
     // behind) to the start of the last period.
     const Clock::time_point steadyTo = begin + kPeriod * refreshes;
-    std::this_thread::sleep_until(begin + kPeriod);
+    std::this_thread::sleep_until(begin + std::chrono::seconds(rampS));
     {
         std::unique_lock lock(mutex);
         changed.wait_until(lock, steadyTo, [&] { return gates.size() == all.size(); });
@@ -416,12 +437,23 @@ int main(int argc, char** argv) {
     double errorSum = 0;
     double errorMax = 0;
     int passed = 0;
+    int counted = 0;
     for (const Copy& copy : all) {
-        // At each copy's last refresh every copy ran: the truth is N.
-        const double error = copy.lastCount ? std::abs(*copy.lastCount - copies) : copies;
+        passed += copy.passed ? 1 : 0;
+        if (!copy.lastCount) continue;
+        // The truth at that refresh: the copies online then. One that came
+        // or went while the refresh ran may be either side of it.
+        int running = 0;
+        for (const Copy& other : all) {
+            if (other.onlineAt && *other.onlineAt <= copy.lastCountAt &&
+                (!other.leftAt || *other.leftAt > copy.lastCountAt)) {
+                ++running;
+            }
+        }
+        const double error = std::abs(*copy.lastCount - running);
         errorSum += error;
         errorMax = std::max(errorMax, error);
-        passed += copy.passed ? 1 : 0;
+        ++counted;
     }
 
     RemoteStore admin;
@@ -433,9 +465,12 @@ int main(int argc, char** argv) {
     const std::int32_t online = Count(admin, "select MAC from yonghu where on1=1");
     const std::int32_t copyRowsOnline =
         Count(admin, "select MAC from yonghu where on1=1 and MAC <= '" + MacOf(copies - 1) + "'");
-    // A start that missed its deadline on a loaded machine is a figure, not
-    // a wrong row.
-    bool exact = rows == copies + crashed && copyRowsOnline == 0;
+    // A start that missed its deadline on a loaded machine may leave no row:
+    // a figure of its own, not a wrong row. Wrong are a row per machine more
+    // than one, a copy that left and is still online, or kept counts that
+    // differ from the rows.
+    const std::int32_t distinctRows = Count(admin, "select distinct MAC from yonghu");
+    bool exact = rows == distinctRows && rows <= copies + crashed && copyRowsOnline == 0;
     if (keptCounts) {
         exact = exact &&
                 Value(admin, "select concat(machines, '/', online) as v from yonghu_counts", "v") ==
@@ -468,15 +503,17 @@ int main(int argc, char** argv) {
     figure("start_p50_ms", Percentile(gateMs, 0.50), "ms");
     figure("start_p99_ms", Percentile(gateMs, 0.99), "ms");
     figure("starts_failed", copies - passed, "copies");
-    figure("count_error_mean", errorSum / copies, "machines");
+    figure("count_error_mean", counted > 0 ? errorSum / counted : 0, "machines");
     figure("count_error_max", errorMax, "machines");
     figure("online_after_exit", online, "machines");
+    figure("rows", rows, "machines");
     figure("rows_exact", exact ? 1 : 0, "flag");
     if (!exact) {
         std::fprintf(stderr,
-                     "store_cadence: %d rows where %d were expected, %d copies still online, %d "
-                     "of %d starts passed\n",
-                     rows, copies + crashed, copyRowsOnline, passed, copies);
+                     "store_cadence: %d rows (%d distinct, at most %d expected), %d copies "
+                     "still online, kept counts %s\n",
+                     rows, distinctRows, copies + crashed, copyRowsOnline,
+                     keptCounts ? "checked" : "not kept");
     }
     return exact ? 0 : 1;
 }
