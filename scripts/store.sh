@@ -389,6 +389,8 @@ down() {
     echo "store: not running ($dir)"
     return 0
   fi
+  local logged=0
+  if [ -f "$log" ]; then logged=$(wc -l <"$log"); fi
   kill -TERM "$pid"
   local i
   for ((i = 0; i < 600; i++)); do
@@ -398,6 +400,14 @@ down() {
     fi
     sleep 0.1
   done
+  # A server that has finished its shutdown and then hangs on its way out
+  # (seen after a crash in the server's own exit path) has nothing left to
+  # lose.
+  if tail -n +"$((logged + 1))" "$log" 2>/dev/null | grep -q "Shutdown complete"; then
+    kill -KILL "$pid" 2>/dev/null || true
+    echo "store: stopped after its shutdown hung ($dir)"
+    return 0
+  fi
   die "the server (pid $pid) did not stop within 60 s"
 }
 
