@@ -6,12 +6,26 @@
 #   scripts/store.sh up       start (creating and seeding it the first time)
 #   scripts/store.sh down     stop it (SIGTERM, then wait for the server to exit)
 #   scripts/store.sh seed     put the tables, grants and sample rows back
+#   scripts/store.sh migrate  bring the database's tables up to date, keeping
+#                             every row (sql/migrations/ in order; safe to run
+#                             again)
 #   scripts/store.sh status   say whether it runs; exit 0 when it does
 #
 # KELVANE_STORE_DIR    folder of the server (default var/store of the checkout)
 # KELVANE_STORE_PORT   port (default: the port used last time, else the first
 #                      free one from 33306)
 # KELVANE_STORE_DATABASE  database (default lindor)
+# KELVANE_STORE_MAX_CONNECTIONS  connections the server takes (default 600)
+# KELVANE_STORE_THREADS  per-connection (default): a server thread for each
+#                      connection; pool: a pool of threads serves them all
+# KELVANE_STORE_BINLOG  on: the server keeps a binary log for replicas, and
+#                      its first start creates their account (replicator,
+#                      TLS only when TLS is on); off (default): no log
+# KELVANE_STORE_PRIMARY  the folder of a running store with the binary log:
+#                      this one is its replica, by MariaDB's own replication
+#                      (read-only, the primary's accounts, certificate and
+#                      rows, its client.ini that of the primary with
+#                      read_hosts naming the replica)
 # KELVANE_STORE_TLS    on (default): the server speaks TLS with a certificate
 #                      for 127.0.0.1 and localhost, signed by a CA of its own
 #                      (tls/ca.pem in the folder, made with openssl the first
@@ -36,7 +50,14 @@ fi
 pidfile=$dir/mysqld.pid
 log=$dir/mysqld.log
 tls=${KELVANE_STORE_TLS:-on}
+max_connections=${KELVANE_STORE_MAX_CONNECTIONS:-600}
+threads=${KELVANE_STORE_THREADS:-per-connection}
 tls_dir=$dir/tls
+binlog=${KELVANE_STORE_BINLOG:-off}
+primary=${KELVANE_STORE_PRIMARY:-}
+case "$primary" in "" | /*) ;; *) primary=$PWD/$primary ;; esac
+# A replica answers with the primary's certificate: clients check both alike.
+if [ -n "$primary" ]; then tls_dir=$primary/tls; fi
 port=
 client_user=kelvane
 
@@ -50,6 +71,17 @@ esac
 case "$tls" in
   on | off) ;;
   *) die "KELVANE_STORE_TLS must be on or off" ;;
+esac
+case "$binlog" in
+  on | off) ;;
+  *) die "KELVANE_STORE_BINLOG must be on or off" ;;
+esac
+[[ "$max_connections" =~ ^[0-9]+$ ]] && [ "$max_connections" -ge 10 ] ||
+  die "KELVANE_STORE_MAX_CONNECTIONS must be a number from 10"
+case "$threads" in
+  per-connection) thread_handling=one-thread-per-connection ;;
+  pool) thread_handling=pool-of-threads ;;
+  *) die "KELVANE_STORE_THREADS must be per-connection or pool" ;;
 esac
 
 server_pid() {
@@ -120,12 +152,20 @@ make_certificates() {
 
 start_server() {
   local port=$1
-  local as_root=() with_tls=()
+  local as_root=() with_tls=() many_files=()
+  # Every connection is a file; past the server's own reckoning, say how many.
+  if [ "$max_connections" -gt 600 ]; then many_files=(--open-files-limit=$((max_connections * 2 + 1000))); fi
   if [ "$(id -u)" -eq 0 ]; then as_root=(--user=root); fi
   if [ "$tls" = on ]; then
     make_certificates
     with_tls=(--ssl-ca="$tls_dir/ca.pem" --ssl-cert="$tls_dir/server.pem"
       --ssl-key="$tls_dir/server-key.pem")
+  fi
+  local logging=(--skip-log-bin)
+  if [ "$binlog" = on ]; then
+    logging=(--log-bin="$dir/binlog" --server-id=1 --binlog-format=ROW)
+  elif [ -n "$primary" ]; then
+    logging=(--skip-log-bin --server-id="$port" --relay-log="$dir/relay" --read-only)
   fi
   rm -f "$socket" "$pidfile"
   echo "$tls" >"$dir/tls-mode"
@@ -133,10 +173,11 @@ start_server() {
     --datadir="$data" --socket="$socket" --pid-file="$pidfile" --log-error="$log" \
     --port="$port" --bind-address=127.0.0.1 --skip-name-resolve \
     --character-set-server=utf8mb4 --collation-server=utf8mb4_bin \
-    --max-connections=600 --max-connect-errors=1000000 --local-infile=0 \
-    --thread-cache-size=600 --back-log=1024 \
+    --max-connections="$max_connections" --max-connect-errors=1000000 --local-infile=0 \
+    --thread-handling="$thread_handling" --thread-cache-size=600 --back-log=1024 \
+    "${many_files[@]}" \
     --performance-schema=OFF --innodb-buffer-pool-size=64M \
-    --innodb-flush-log-at-trx-commit=2 --skip-log-bin \
+    --innodb-flush-log-at-trx-commit=2 "${logging[@]}" --event-scheduler=ON \
     </dev/null >>"$log" 2>&1 &
   wait_ready && return 0
   local pid i
@@ -191,7 +232,8 @@ create_datadir() {
     --skip-test-db >"$dir/install.log" 2>&1 || { cat "$dir/install.log" >&2; die "install-db failed"; }
   new_secret >"$dir/client.password"
   new_secret >"$dir/admin.password"
-  chmod 600 "$dir/client.password" "$dir/admin.password"
+  new_secret >"$dir/replicator.password"
+  chmod 600 "$dir/client.password" "$dir/admin.password" "$dir/replicator.password"
 }
 
 # First start: the administrator and the client account. install-db's
@@ -212,13 +254,37 @@ CREATE USER IF NOT EXISTS '$client_user'@'127.0.0.1' IDENTIFIED BY '$client_pass
 CREATE USER IF NOT EXISTS '$client_user'@'localhost' IDENTIFIED BY '$client_password';
 FLUSH PRIVILEGES;
 SQL
+  if [ "$binlog" = on ]; then
+    local require=
+    if [ "$tls" = on ]; then require="REQUIRE SSL"; fi
+    mariadb --defaults-file="$dir/admin.cnf" <<SQL
+CREATE USER IF NOT EXISTS 'replicator'@'127.0.0.1'
+  IDENTIFIED BY '$(cat "$dir/replicator.password")' $require;
+GRANT REPLICATION SLAVE ON *.* TO 'replicator'@'127.0.0.1';
+SQL
+  fi
 }
 
-apply_schema() {
+# The tables as sql/ has them today: the first schema, its grants, then every
+# migration in order. Each step may run again; rows are kept. The migrations
+# grant what they add, so they run after grants.sql.
+migrate() {
   admin -e "CREATE DATABASE IF NOT EXISTS \`$database\` CHARACTER SET utf8mb4 COLLATE utf8mb4_bin"
   admin "$database" <"$root/sql/schema.sql"
-  admin -e "REVOKE ALL PRIVILEGES, GRANT OPTION FROM '$client_user'@'127.0.0.1', '$client_user'@'localhost'"
   admin "$database" <"$root/sql/grants.sql"
+  # The sweep of stale online marks is an event: the scheduler must run.
+  admin -e "SET GLOBAL event_scheduler=ON"
+  local migration
+  for migration in "$root"/sql/migrations/[0-9]*.sql; do
+    admin "$database" <"$migration" || die "$(basename "$migration") failed on database $database"
+  done
+}
+
+# As migrate, with the client account's rights first taken back, so that it
+# holds what grants.sql and the migrations give and nothing more.
+apply_schema() {
+  admin -e "REVOKE ALL PRIVILEGES, GRANT OPTION FROM '$client_user'@'127.0.0.1', '$client_user'@'localhost'"
+  migrate
 }
 
 seed() {
@@ -243,8 +309,8 @@ up() {
     create_datadir
   fi
   start_on_free_port
-  if [ "$fresh" -eq 1 ]; then create_accounts; fi
   write_account_files
+  if [ "$fresh" -eq 1 ]; then create_accounts; fi
   apply_schema
   if [ "$fresh" -eq 1 ]; then
     seed
@@ -253,12 +319,78 @@ up() {
   echo "store: running on 127.0.0.1:$port, database $database, TLS $tls ($dir; client settings in $dir/client.ini)"
 }
 
+# The primary's position in its binary log, and whether the replica has
+# applied it.
+primary_admin() { mariadb --defaults-file="$primary/admin.cnf" "$@"; }
+wait_caught_up() {
+  local position i
+  position=$(primary_admin -N -e "SELECT @@gtid_binlog_pos")
+  # Until the primary's administrator has come over, the replica's own
+  # (password-less) root answers only on the socket.
+  for ((i = 0; i < 120; i++)); do
+    [ "$(admin -N -e "SELECT MASTER_GTID_WAIT('$position', 0.5)" 2>/dev/null)" = 0 ] && return 0
+    sleep 0.1
+  done
+  mariadb --no-defaults --socket="$socket" -uroot -e "SHOW SLAVE STATUS\G" 2>/dev/null |
+    grep -E "Last_(IO|SQL)_Error:" >&2 || true
+  return 1
+}
+
+# A replica of the store in $primary: its own server on its own port,
+# following the primary's binary log from the start (accounts included),
+# so that it holds the same rows and answers the same sign-ins.
+up_replica() {
+  [ -f "$primary/initialised" ] && [ -f "$primary/port" ] && [ -f "$primary/replicator.password" ] ||
+    die "no store with a binary log in $primary (start it with KELVANE_STORE_BINLOG=on)"
+  mkdir -p "$dir"
+  chmod 700 "$dir"
+  if server_pid >/dev/null; then
+    if [ -f "$dir/initialised" ]; then
+      echo "store: replica already running on 127.0.0.1:$(cat "$dir/port") ($dir)"
+      return 0
+    fi
+    down
+  fi
+  local fresh=0
+  if [ ! -f "$dir/initialised" ]; then
+    fresh=1
+    create_datadir
+  fi
+  start_on_free_port
+  # The primary's administrator, through this server's socket.
+  printf '[client]\nuser=root\npassword=%s\nsocket=%s\n' "$(cat "$primary/admin.password")" \
+    "$socket" >"$dir/admin.cnf"
+  chmod 600 "$dir/admin.cnf"
+  # Every start follows the primary where it runs now: its port may have
+  # changed since the last. Until the primary's administrator has come over,
+  # the replica's own root answers on the socket without a password.
+  local ssl= as_admin=(admin)
+  if [ "$fresh" -eq 1 ]; then as_admin=(mariadb --no-defaults --socket="$socket" -uroot); fi
+  if [ "$tls" = on ]; then
+    ssl=", MASTER_SSL=1, MASTER_SSL_CA='$tls_dir/ca.pem', MASTER_SSL_VERIFY_SERVER_CERT=1"
+  fi
+  "${as_admin[@]}" <<SQL
+STOP SLAVE;
+CHANGE MASTER TO MASTER_HOST='127.0.0.1', MASTER_PORT=$(cat "$primary/port"),
+  MASTER_USER='replicator', MASTER_PASSWORD='$(cat "$primary/replicator.password")',
+  MASTER_USE_GTID=slave_pos, MASTER_CONNECT_RETRY=1 $ssl;
+START SLAVE;
+SQL
+  wait_caught_up || die "the replica did not catch up with $primary (log: $log)"
+  { cat "$primary/client.ini"; printf 'read_hosts=127.0.0.1:%s\n' "$port"; } >"$dir/client.ini"
+  chmod 600 "$dir/client.ini"
+  touch "$dir/initialised"
+  echo "store: replica of $primary running on 127.0.0.1:$port ($dir; client settings in $dir/client.ini)"
+}
+
 down() {
   local pid
   if ! pid=$(server_pid); then
     echo "store: not running ($dir)"
     return 0
   fi
+  local logged=0
+  if [ -f "$log" ]; then logged=$(wc -l <"$log"); fi
   kill -TERM "$pid"
   local i
   for ((i = 0; i < 600; i++)); do
@@ -268,6 +400,14 @@ down() {
     fi
     sleep 0.1
   done
+  # A server that has finished its shutdown and then hangs on its way out
+  # (seen after a crash in the server's own exit path) has nothing left to
+  # lose.
+  if tail -n +"$((logged + 1))" "$log" 2>/dev/null | grep -q "Shutdown complete"; then
+    kill -KILL "$pid" 2>/dev/null || true
+    echo "store: stopped after its shutdown hung ($dir)"
+    return 0
+  fi
   die "the server (pid $pid) did not stop within 60 s"
 }
 
@@ -281,7 +421,7 @@ status() {
 }
 
 case "${1:-}" in
-  up) up ;;
+  up) if [ -n "$primary" ]; then up_replica; else up; fi ;;
   down) down ;;
   seed)
     server_pid >/dev/null || die "not running; start it with: $0 up"
@@ -289,6 +429,11 @@ case "${1:-}" in
     seed
     echo "store: seeded database $database"
     ;;
+  migrate)
+    server_pid >/dev/null || die "not running; start it with: $0 up"
+    migrate
+    echo "store: database $database migrated"
+    ;;
   status) status ;;
-  *) echo "usage: $0 up|down|seed|status" >&2; exit 2 ;;
+  *) echo "usage: $0 up|down|seed|migrate|status" >&2; exit 2 ;;
 esac

@@ -66,6 +66,9 @@ std::string MacOf(int machine) {
 }
 
 std::int32_t Count(RemoteStore& admin, const char* query) {
+    // The administrator's connection outlives the load: each count is an
+    // exchange of its own.
+    admin.BeginExchange();
     admin.Execute(query);
     return admin.StoreResult().RowCount();
 }
@@ -129,7 +132,7 @@ int main(int argc, char** argv) {
             own.gateMs = MillisecondsSince(start);
             for (int r = 0; r < kRefreshes; ++r) {
                 start = Clock::now();
-                kelvane::store::UpdateOnlineCounter(client, windows);
+                kelvane::store::UpdateOnlineCounter(client, userInfo.macText, windows);
                 own.refreshMs.push_back(MillisecondsSince(start));
             }
             start = Clock::now();

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "lineup/store_lineups.h"
+#include "store/read_hosts.h"
 #include "store/startup_duties.h"
 
 namespace kelvane::app {
@@ -55,9 +56,16 @@ void StoreDuties::RefreshOnlineCounter(
     std::function<void(std::string label, std::string text)> show) {
     if (refreshing_ || leaving_) return;
     refreshing_ = true;
-    Start([this, show = std::move(show)]() -> std::function<void()> {
+    Start([this, macText = macText_, show = std::move(show)]() -> std::function<void()> {
         LabelCapture capture;
-        const bool answered = store::UpdateOnlineCounter(settings_, capture).has_value();
+        bool answered = false;
+        {
+            // A refresh marks this machine seen: never after the offline mark.
+            const std::lock_guard order(markOrder_);
+            answered = !offlineMarked_ &&
+                       store::UpdateOnlineCounter(refreshConnections_, settings_, macText, capture)
+                           .has_value();
+        }
         return [this, show, answered, capture = std::move(capture)] {
             refreshing_ = false;
             if (answered && show) show(capture.label, capture.text);
@@ -84,7 +92,14 @@ void StoreDuties::MarkOffline(std::function<void()> done) {
     }
     leaving_ = true;
     Start([this, macText = macText_, done = std::move(done)]() -> std::function<void()> {
-        store::MarkOffline(settings_, macText);
+        // The wait for a refresh under way counts against the mark's own
+        // deadline, so that leaving takes no longer than before.
+        const auto start = store::RemoteStore::Clock::now();
+        const std::lock_guard order(markOrder_);
+        offlineMarked_ = true;
+        store::StoreSettings settings = settings_;
+        settings.deadlineMs = store::DeadlineLeftMs(start, settings_.deadlineMs);
+        store::MarkOffline(settings, macText);
         return done;
     });
 }

@@ -9,9 +9,11 @@
 #include <QThreadPool>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
 
 #include "lineup/lineup.h"
+#include "store/startup_duties.h"
 #include "store/store_settings.h"
 
 namespace kelvane::app {
@@ -23,13 +25,14 @@ class StoreDuties : public QObject {
     // Waits for the duties still running; each ends by its deadline.
     ~StoreDuties() override;
 
-    // The machine the offline mark is for (the version gate's address).
+    // The machine the refreshes and the offline mark are for (the version
+    // gate's address).
     void SetMachine(std::string macText) { macText_ = std::move(macText); }
 
-    // Counts the machines online and passes the label and its text (GBK) to
-    // `show`. Nothing is shown when the store misses the deadline, and no
-    // refresh starts while the last one still runs or once the offline mark
-    // has started.
+    // Marks this machine seen, counts the machines online and passes the
+    // label and its text (GBK) to `show`. Nothing is shown when the store
+    // misses the deadline, and no refresh starts while the last one still
+    // runs or once the offline mark has started.
     void RefreshOnlineCounter(std::function<void(std::string label, std::string text)> show);
     // The shared line-ups and the local ones, to `done`.
     void LoadLineups(std::function<void(lineup::LineupLibrary)> done);
@@ -45,6 +48,13 @@ class StoreDuties : public QObject {
     void Start(std::function<std::function<void()>()> work);
 
     const store::StoreSettings settings_;
+    // Kept from one refresh to the next, used by one refresh at a time: a
+    // refresh then costs the store no sign-in (TLS and all).
+    store::RefreshConnections refreshConnections_;
+    // The offline mark waits for a refresh under way, and no refresh marks
+    // the machine seen once it has run.
+    std::mutex markOrder_;
+    bool offlineMarked_ = false;  // under markOrder_
     const std::filesystem::path runDirectory_;
     std::string macText_;
     QThreadPool workers_;

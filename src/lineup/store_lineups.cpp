@@ -1,5 +1,6 @@
 #include "lineup/store_lineups.h"
 
+#include "store/read_hosts.h"
 #include "store/remote_store.h"
 #include "store/statements.h"
 
@@ -10,7 +11,7 @@ StoreLineupServer::StoreLineupServer(store::StoreSettings settings)
 
 store::ResultSet StoreLineupServer::SelectLineups() {
     store::RemoteStore connection;
-    if (!connection.Connect(settings_)) return {};
+    if (!store::ConnectForReading(connection, settings_)) return {};
     connection.Execute(store::statements::kSetNamesGbk);
     connection.Execute(store::statements::kSelectLineups);
     store::ResultSet result = connection.StoreResult();

@@ -1,5 +1,6 @@
-// The shared line-ups of the remote store: one connection per load, which
-// asks for GBK, runs the line-up statement, keeps its result and closes.
+// The shared line-ups of the remote store: one connection per load (to the
+// first replica that answers, else to the primary), which asks for GBK, runs
+// the line-up statement, keeps its result and closes.
 #pragma once
 
 #include "lineup/lineup.h"

@@ -236,6 +236,7 @@ bool RemoteStore::Connect(const StoreSettings& settings) {
     Close();
     missedDeadline_ = false;
     loginRefused_ = false;
+    lastServerError_ = 0;
     lastError_.clear();
     if (settings.host.empty()) {
         lastError_ = "no store host is set";
@@ -294,6 +295,11 @@ bool RemoteStore::IsOpen() const {
     return connection_ != nullptr;
 }
 
+void RemoteStore::BeginExchange(int deadlineMs) {
+    deadline_ = std::chrono::milliseconds(std::max(1, deadlineMs));
+    BeginExchange();
+}
+
 void RemoteStore::BeginExchange() {
     missedDeadline_ = false;
     if (!connection_) return;
@@ -313,8 +319,13 @@ const std::string& RemoteStore::LastError() const {
     return lastError_;
 }
 
+unsigned int RemoteStore::LastServerError() const {
+    return lastServerError_;
+}
+
 void RemoteStore::NoteFailure(Connection& connection) {
     missedDeadline_ = connection.exchange.expired;
+    lastServerError_ = missedDeadline_ ? 0 : mysql_errno(connection.mysql);
     lastError_ = missedDeadline_ ? "the store did not answer within " +
                                        std::to_string(deadline_.count()) + " ms"
                                  : std::string(mysql_error(connection.mysql));
@@ -335,6 +346,7 @@ bool RemoteStore::Within(Call&& call) {
     const DeadlineGuard guard(exchange);
     if (call(connection_->mysql)) {
         missedDeadline_ = false;
+        lastServerError_ = 0;
         lastError_.clear();
         return true;
     }

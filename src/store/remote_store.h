@@ -43,14 +43,19 @@ class RemoteStore {
     bool Connect(const StoreSettings& settings);
     bool IsOpen() const;
 
-    // The statements from now on have a deadline of their own.
+    // The statements from now on have a deadline of their own: the one of
+    // the settings last connected with, or `deadlineMs` from now on.
     void BeginExchange();
+    void BeginExchange(int deadlineMs);
     // True when the last Connect or statement failed because the exchange's
     // deadline passed.
     bool MissedDeadline() const;
     // Why the last Connect or statement failed, in the client library's
     // words (ASCII, never a password); empty after a success.
     const std::string& LastError() const;
+    // The server's error number for the last failed statement (say 1146,
+    // no such table); 0 after a success, or when the server did not answer.
+    unsigned int LastServerError() const;
     // True when the last Connect reached the server and the server refused
     // the account: an unknown user, a wrong password, or no access to the
     // database.
@@ -78,6 +83,7 @@ class RemoteStore {
     std::chrono::milliseconds deadline_{5000};
     bool missedDeadline_ = false;
     bool loginRefused_ = false;
+    unsigned int lastServerError_ = 0;
     std::string lastError_;
 };
 

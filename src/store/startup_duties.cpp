@@ -1,7 +1,15 @@
 #include "store/startup_duties.h"
 
+#include <mysqld_error.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <mutex>
+
 #include "platform/adapters.h"
 #include "store/machine_identity.h"
+#include "store/read_hosts.h"
 #include "store/statements.h"
 #include "text/gbk.h"
 
@@ -25,6 +33,50 @@ constexpr const char* kLoginRefusedMessage =
 void EndAtGate(RemoteStore& storeConnection, DutyWindows& windows) {
     storeConnection.Close();
     windows.EndProgram(0);
+}
+
+// The server's answers when the counts or `seen` are not there (yet), or the
+// account may not read them.
+bool IsNotMigrated(unsigned int serverError) {
+    return serverError == ER_NO_SUCH_TABLE || serverError == ER_BAD_FIELD_ERROR ||
+           serverError == ER_TABLEACCESS_DENIED_ERROR ||
+           serverError == ER_COLUMNACCESS_DENIED_ERROR;
+}
+
+void SayNotMigrated() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        std::fputs(
+            "kelvane: the store is not migrated (it keeps no yonghu_counts): the labels count "
+            "its rows instead, and a copy that crashed stays online; run its migrations "
+            "(sql/migrations/)\n",
+            stderr);
+    });
+}
+
+// One of the counts the server keeps (`keptCount`, read from `column`), or
+// where the store keeps none, the rows of `rowsStatement`. No value when the
+// store misses the deadline.
+std::optional<std::int32_t> ReadCount(RemoteStore& connection, std::string_view keptCount,
+                                      std::string_view column, std::string_view rowsStatement) {
+    if (connection.Execute(keptCount)) {
+        std::string text;
+        if (connection.StoreResult().ReadField(column, text)) {
+            std::int32_t count = 0;
+            const char* end = text.data() + text.size();
+            const auto [stop, error] = std::from_chars(text.data(), end, count);
+            if (!text.empty() && error == std::errc() && stop == end && count >= 0) return count;
+        }
+        // The table is there without its row (or with a row that is no count).
+        SayNotMigrated();
+    } else if (connection.MissedDeadline()) {
+        return std::nullopt;
+    } else if (IsNotMigrated(connection.LastServerError())) {
+        SayNotMigrated();
+    }
+    connection.Execute(rowsStatement);
+    if (connection.MissedDeadline()) return std::nullopt;
+    return connection.StoreResult().RowCount();
 }
 
 }  // namespace
@@ -94,11 +146,12 @@ GateOutcome RunVersionGate(RemoteStore& storeConnection, const StoreSettings& se
     storeConnection.Execute(statements::kSelectMachine, {macText});
     const bool known = storeConnection.StoreResult().RowCount() > 0;
 
-    storeConnection.Execute(statements::kSelectUsers);
-    // Counted rows of a store that fell silent would greet a known player
-    // as a new one.
-    if (storeConnection.MissedDeadline()) return unreachable();
-    userInfo.userCount = storeConnection.StoreResult().RowCount();
+    const std::optional<std::int32_t> users = ReadCount(
+        storeConnection, statements::kSelectMachineCount, "machines", statements::kSelectUsers);
+    // A count from a store that fell silent would greet a known player as a
+    // new one.
+    if (!users) return unreachable();
+    userInfo.userCount = *users;
     userInfo.usageText = Gbk("助手被使用：") + std::to_string(userInfo.userCount) + Gbk("人次");
 
     if (known) {
@@ -123,16 +176,70 @@ GateOutcome RunVersionGate(RemoteStore& storeConnection, const StoreSettings& se
                           userInfo, windows);
 }
 
-std::optional<std::int32_t> UpdateOnlineCounter(const StoreSettings& settings,
-                                                DutyWindows& windows) {
-    RemoteStore connection;
-    connection.Connect(settings);
-    connection.Execute(statements::kSelectOnline);
-    if (connection.MissedDeadline()) return std::nullopt;
-    const std::int32_t online = connection.StoreResult().RowCount();
-    windows.SetLabelText(Gbk("标签14"), Gbk("当前在线：") + std::to_string(online) + Gbk("人"));
-    connection.Close();
+std::optional<std::int32_t> UpdateOnlineCounter(RefreshConnections& kept,
+                                                const StoreSettings& settings,
+                                                const std::string& macText, DutyWindows& windows) {
+    const auto start = RemoteStore::Clock::now();
+    RemoteStore& primary = kept.primary;
+    const bool wasOpen = primary.IsOpen();
+    if (wasOpen) {
+        primary.BeginExchange(settings.deadlineMs);
+    } else {
+        primary.Connect(settings);
+    }
+    // Seen first, so that the count holds this copy too.
+    bool seen = primary.Execute(statements::kMarkSeen, {macText});
+    if (!seen && wasOpen && !primary.MissedDeadline() &&
+        !IsNotMigrated(primary.LastServerError())) {
+        // The kept connection is gone (the server restarted, let it go or
+        // ended it): a new one, within what is left of the deadline.
+        StoreSettings rest = settings;
+        rest.deadlineMs = DeadlineLeftMs(start, settings.deadlineMs);
+        primary.Connect(rest);
+        seen = primary.Execute(statements::kMarkSeen, {macText});
+    }
+    if (!seen && IsNotMigrated(primary.LastServerError())) SayNotMigrated();
+    if (primary.MissedDeadline()) {
+        primary.Close();
+        return std::nullopt;
+    }
+
+    // The count from a replica when there are any; from the primary when
+    // none answers or the one kept fails.
+    std::optional<std::int32_t> online;
+    if (!settings.readHosts.empty()) {
+        RemoteStore& replica = kept.replica;
+        // At most half of what is left, so that the primary has the rest.
+        if (replica.IsOpen()) {
+            replica.BeginExchange(DeadlineLeftMs(start, settings.deadlineMs) / 2);
+        } else {
+            ConnectToReplica(replica, settings, DeadlineLeftMs(start, settings.deadlineMs));
+        }
+        if (replica.IsOpen()) {
+            online = ReadCount(replica, statements::kSelectOnlineCount, "online",
+                               statements::kSelectOnline);
+            if (!online || !replica.LastError().empty()) {
+                replica.Close();
+                online.reset();
+            }
+        }
+        if (!online) primary.BeginExchange(DeadlineLeftMs(start, settings.deadlineMs));
+    }
+    if (!online) {
+        online =
+            ReadCount(primary, statements::kSelectOnlineCount, "online", statements::kSelectOnline);
+    }
+    // A connection that failed is not kept: the next refresh opens another.
+    if (!online || !primary.LastError().empty()) primary.Close();
+    if (!online) return std::nullopt;
+    windows.SetLabelText(Gbk("标签14"), Gbk("当前在线：") + std::to_string(*online) + Gbk("人"));
     return online;
+}
+
+std::optional<std::int32_t> UpdateOnlineCounter(const StoreSettings& settings,
+                                                const std::string& macText, DutyWindows& windows) {
+    RefreshConnections connections;
+    return UpdateOnlineCounter(connections, settings, macText, windows);
 }
 
 void MarkOffline(const StoreSettings& settings, const std::string& macText) {

@@ -53,11 +53,28 @@ GateOutcome RunVersionGate(RemoteStore& storeConnection, const StoreSettings& se
 GateOutcome RunVersionGate(RemoteStore& storeConnection, const StoreSettings& settings,
                            UserInfo& userInfo, DutyWindows& windows);
 
-// Counts the machines online on a connection of its own and shows the count
-// on `标签14`; 0 when the store cannot be reached. When the store does not
+// On a connection of its own, marks this machine (`macText`) seen, so that it
+// stays online, then counts the machines online and shows the count on
+// `标签14`; 0 when the store cannot be reached. When the store does not
 // answer within the deadline the label is left as it was: no value.
 std::optional<std::int32_t> UpdateOnlineCounter(const StoreSettings& settings,
-                                                DutyWindows& windows);
+                                                const std::string& macText, DutyWindows& windows);
+// The connections a copy keeps from one refresh to the next: one to the
+// primary for its seen mark, and one to a replica (StoreSettings::readHosts)
+// for the count.
+struct RefreshConnections {
+    RemoteStore primary;
+    RemoteStore replica;
+};
+
+// The same on connections kept in `kept`: a refresh on open connections
+// costs two statements and no sign-in. A connection that is not open, or
+// that the server has let go, is opened within the same deadline; one that
+// failed is closed. The count comes from a replica when readHosts names
+// any that answers, else from the primary.
+std::optional<std::int32_t> UpdateOnlineCounter(RefreshConnections& kept,
+                                                const StoreSettings& settings,
+                                                const std::string& macText, DutyWindows& windows);
 
 // Marks this machine offline on a connection of its own. Changes nothing and
 // returns when the store cannot be reached or misses the deadline.

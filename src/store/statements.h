@@ -28,4 +28,16 @@ inline constexpr std::string_view kSelectOnline = "select on1 from yonghu where 
 // 10. This machine left. Parameter: macText.
 inline constexpr std::string_view kMarkOffline = "update yonghu set on1=0 where MAC=?";
 
+// The counts the server keeps (sql/migrations/): one row each, however many
+// machines there are. A store without them answers 3 and 9 instead.
+// Every machine: read `machines`.
+inline constexpr std::string_view kSelectMachineCount =
+    "select machines from yonghu_counts where id=1";
+// Machines online: read `online`.
+inline constexpr std::string_view kSelectOnlineCount =
+    "select online from yonghu_counts where id=1";
+// This machine still runs, at every refresh. Parameter: macText.
+inline constexpr std::string_view kMarkSeen =
+    "update yonghu set on1=1, seen=utc_timestamp() where MAC=?";
+
 }  // namespace kelvane::store::statements

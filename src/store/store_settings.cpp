@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <sstream>
 
 #include "platform/files.h"
 #include "platform/profile.h"
@@ -63,6 +64,37 @@ std::optional<int> ParsePort(const std::string& text) {
     return port;
 }
 
+// "host" or "host:port", separated by commas, blanks around each ignored;
+// blank text is no host. No value when an entry is not one of those.
+std::optional<std::vector<StoreHost>> ParseReadHosts(const std::string& text, int defaultPort) {
+    const auto trim = [](std::string value) {
+        value.erase(0, value.find_first_not_of(" \t"));
+        value.erase(value.find_last_not_of(" \t") + 1);
+        return value;
+    };
+    std::vector<StoreHost> hosts;
+    if (trim(text).empty()) return hosts;
+    std::istringstream entries(text);
+    for (std::string entry; std::getline(entries, entry, ',');) {
+        entry = trim(entry);
+        StoreHost host{entry, defaultPort};
+        if (const auto colon = entry.find(':'); colon != std::string::npos) {
+            const auto port = ParsePort(entry.substr(colon + 1));
+            if (!port) return std::nullopt;
+            host = {entry.substr(0, colon), *port};
+        }
+        if (host.host.empty()) return std::nullopt;
+        for (const char c : host.host) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte <= 0x20 || byte >= 0x7F) return std::nullopt;
+        }
+        hosts.push_back(std::move(host));
+    }
+    // A comma at the end leaves an empty entry that getline does not give.
+    if (trim(text).back() == ',') return std::nullopt;
+    return hosts;
+}
+
 }  // namespace
 
 Settings LoadSettings(const std::filesystem::path& iniFile, const EnvironmentLookup& environment) {
@@ -99,6 +131,15 @@ Settings LoadSettings(const std::filesystem::path& iniFile, const EnvironmentLoo
         } else {
             settings.problems.push_back("the store port '" + *v +
                                         "' is not a number from 1 to 65535; using 3306");
+        }
+    }
+    if (auto v = Lookup(source, "store", "read_hosts", "KELVANE_STORE_READ_HOSTS", false)) {
+        if (auto hosts = ParseReadHosts(*v, store.port)) {
+            store.readHosts = std::move(*hosts);
+        } else {
+            settings.problems.push_back(
+                "the store's read_hosts '" + *v +
+                "' is not a list of host or host:port separated by commas; reading from host");
         }
     }
     if (auto v = Lookup(source, "store", "tls", "KELVANE_STORE_TLS", false)) {

@@ -23,12 +23,22 @@ enum class TlsMode {
     kOff,        // never TLS
 };
 
+// A server and its port.
+struct StoreHost {
+    std::string host;
+    int port = 3306;
+};
+
 struct StoreSettings {
     std::string host;
     std::string user;
     std::string password;
     std::string database = "lindor";
     int port = 3306;
+    // Replicas of `host` that the counts and the line-ups are read from, in
+    // this order, before `host` itself; writes go to `host` alone. Same
+    // account, database and TLS rules.
+    std::vector<StoreHost> readHosts;
     TlsMode tls = TlsMode::kRequired;
     // The CA certificates (PEM) the server's certificate must chain to, as
     // a UTF-8 path; empty for the system's own.

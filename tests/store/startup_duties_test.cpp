@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "platform/adapters.h"
@@ -145,10 +146,10 @@ TEST_F(StartupDutiesTest, AStoreThatStallsMidWayIsUnreachableAndLeavesTheLabel) 
     EXPECT_EQ(Gate(kMac), GateOutcome::kUnreachable);
     EXPECT_EQ(windows.calls, (std::vector<std::string>{kUnreachableMessage, "end 0"}));
     windows.calls.clear();
-    EXPECT_EQ(UpdateOnlineCounter(client_, windows), std::nullopt);
+    EXPECT_EQ(UpdateOnlineCounter(client_, kMac, windows), std::nullopt);
     EXPECT_TRUE(windows.calls.empty());
     Admin("UNLOCK TABLES");
-    EXPECT_EQ(UpdateOnlineCounter(client_, windows), 1);
+    EXPECT_EQ(UpdateOnlineCounter(client_, kMac, windows), 1);
 }
 
 TEST_F(StartupDutiesTest, AFirstStartNamesTheNextUserAndInsertsAfterTheMessage) {
@@ -213,14 +214,43 @@ TEST_F(StartupDutiesTest, OnlineCounterAndOfflineMarkFollowTheRows) {
     EXPECT_EQ(Gate(kMac), GateOutcome::kPassed);
     windows.calls.clear();
 
-    EXPECT_EQ(UpdateOnlineCounter(client_, windows), 3);  // the own machine included
+    EXPECT_EQ(UpdateOnlineCounter(client_, kMac, windows), 3);  // the own machine included
     MarkOffline(client_, kMac);
     MarkOffline(client_, "a");
-    EXPECT_EQ(UpdateOnlineCounter(client_, windows), 1);
+    // As the copy on machine c sees it.
+    EXPECT_EQ(UpdateOnlineCounter(client_, "c", windows), 1);
     EXPECT_EQ(windows.calls, (std::vector<std::string>{"label 标签14 当前在线：3人",
                                                        "label 标签14 当前在线：1人"}));
     EXPECT_EQ(AdminValue("select group_concat(MAC order by MAC) as v from yonghu where on1=0"),
               "00-1A-2B-3C-4D-5E,a,b");
+}
+
+// A refresh on a kept connection signs in once: later refreshes, however
+// long after, use the same connection, and one the server let go is opened
+// again within the refresh.
+TEST_F(StartupDutiesTest, AKeptConnectionServesTheRefreshesAndIsOpenedAgainWhenLost) {
+    Admin("insert into yonghu (MAC, MD5, on1, sj) values ('a', '', 1, ''), ('" + kMac +
+          "', '', 1, '')");
+    const std::string connections =
+        "select coalesce(group_concat(ID), 'none') as v from information_schema.PROCESSLIST "
+        "where USER='kelvane' and DB='" +
+        database_ + "'";
+    client_.deadlineMs = 500;
+    RefreshConnections kept;
+    EXPECT_EQ(UpdateOnlineCounter(kept, client_, kMac, windows), 2);
+    const std::string first = AdminValue(connections);
+    EXPECT_NE(first, "none");
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));  // past one deadline
+    EXPECT_EQ(UpdateOnlineCounter(kept, client_, kMac, windows), 2);
+    EXPECT_EQ(AdminValue(connections), first);
+
+    Admin("KILL " + first);
+    MarkOffline(client_, "a");
+    EXPECT_EQ(UpdateOnlineCounter(kept, client_, kMac, windows), 1);
+    const std::string second = AdminValue(connections);
+    EXPECT_NE(second, first);
+    EXPECT_NE(second, "none");
+    EXPECT_EQ(windows.calls.back(), "label 标签14 当前在线：1人");
 }
 
 // Whatever a bad server does, every duty ends by the deadline: the gate
@@ -251,10 +281,13 @@ TEST(BadStore, EveryDutyEndsByTheDeadline) {
 
         windows.calls.clear();
         start = Clock::now();
-        EXPECT_EQ(UpdateOnlineCounter(settings, windows), std::nullopt);
+        EXPECT_EQ(UpdateOnlineCounter(settings, kMac, windows), std::nullopt);
+        RefreshConnections kept;
+        EXPECT_EQ(UpdateOnlineCounter(kept, settings, kMac, windows), std::nullopt);
+        EXPECT_FALSE(kept.primary.IsOpen());
         EXPECT_TRUE(windows.calls.empty());
         MarkOffline(settings, kMac);
-        EXPECT_LT(Clock::now() - start, 2 * bound);
+        EXPECT_LT(Clock::now() - start, 3 * bound);
     }
 }
 
@@ -268,7 +301,7 @@ TEST(StoppedStore, CounterShowsZeroAndOfflineMarkReturns) {
     const std::string environment =
         "env -u KELVANE_STORE_PORT KELVANE_STORE_DIR=" + folder.string();
     ASSERT_EQ(std::system((environment + " " + script + " up >/dev/null").c_str()), 0);
-    const StoreSettings settings = LoadSettings(folder / "client.ini", nullptr).store;
+    StoreSettings settings = LoadSettings(folder / "client.ini", nullptr).store;
 
     RemoteStore storeConnection;
     UserInfo userInfo;
@@ -276,7 +309,7 @@ TEST(StoppedStore, CounterShowsZeroAndOfflineMarkReturns) {
     EXPECT_EQ(RunVersionGate(storeConnection, settings, "AA-BB-CC-DD-EE-FF", "20260105", userInfo,
                              windows),
               GateOutcome::kPassed);
-    EXPECT_EQ(UpdateOnlineCounter(settings, windows), 1);
+    EXPECT_EQ(UpdateOnlineCounter(settings, "AA-BB-CC-DD-EE-FF", windows), 1);
 
     RemoteStore openAcrossTheStop;
     ASSERT_TRUE(openAcrossTheStop.Connect(settings));
@@ -285,13 +318,15 @@ TEST(StoppedStore, CounterShowsZeroAndOfflineMarkReturns) {
     EXPECT_FALSE(openAcrossTheStop.Execute(statements::kSelectOnline));
     EXPECT_FALSE(openAcrossTheStop.Execute(statements::kMarkOffline, {"AA-BB-CC-DD-EE-FF"}));
     EXPECT_EQ(openAcrossTheStop.StoreResult().RowCount(), 0);
-    EXPECT_EQ(UpdateOnlineCounter(settings, windows), 0);
+    EXPECT_EQ(UpdateOnlineCounter(settings, "AA-BB-CC-DD-EE-FF", windows), 0);
     MarkOffline(settings, "AA-BB-CC-DD-EE-FF");
     EXPECT_EQ(windows.calls.back(), "label 标签14 当前在线：0人");
 
     // Back up, the row is as it was: still online.
     ASSERT_EQ(std::system((environment + " " + script + " up >/dev/null").c_str()), 0);
-    EXPECT_EQ(UpdateOnlineCounter(settings, windows), 1);
+    // Another server may have taken the port meanwhile.
+    settings = LoadSettings(folder / "client.ini", nullptr).store;
+    EXPECT_EQ(UpdateOnlineCounter(settings, "AA-BB-CC-DD-EE-FF", windows), 1);
     std::system((environment + " " + script + " down >/dev/null").c_str());
     std::filesystem::remove_all(folder);
 }

@@ -1,7 +1,9 @@
 #include "store_fixture.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "text/gbk.h"
 
@@ -26,18 +28,45 @@ bool RunSqlFile(RemoteStore& connection, const std::filesystem::path& file) {
     content << in.rdbuf();
     const std::string gbk = text::Gbk(content.str());
     if (gbk.empty()) return false;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = gbk.find(";\n", start);
-        const std::string statement =
-            gbk.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (statement.find_first_not_of(" \n") != std::string::npos &&
-            !connection.Execute(statement)) {
-            return false;
+    const auto run = [&](const std::string& statement) {
+        return statement.find_first_not_of(" \n") == std::string::npos ||
+               connection.Execute(statement);
+    };
+    // As the command-line client reads it: "DELIMITER x" lines change what
+    // ends a statement, "--" lines are comments.
+    std::string delimiter = ";";
+    std::string statement;
+    std::istringstream lines(gbk);
+    for (std::string line; std::getline(lines, line);) {
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
+        if (line.rfind("--", 0) == 0) continue;
+        if (line.rfind("DELIMITER ", 0) == 0) {
+            delimiter = line.substr(10);
+            continue;
         }
-        if (end == std::string::npos) return true;
-        start = end + 2;
+        if (line.size() >= delimiter.size() &&
+            line.compare(line.size() - delimiter.size(), delimiter.size(), delimiter) == 0) {
+            statement += line.substr(0, line.size() - delimiter.size());
+            if (!run(statement)) return false;
+            statement.clear();
+        } else {
+            statement += line + "\n";
+        }
     }
+    return run(statement);
+}
+
+bool RunMigrations(RemoteStore& connection) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(
+             std::filesystem::path(KELVANE_SOURCE_DIR) / "sql" / "migrations")) {
+        if (entry.path().extension() == ".sql") files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files) {
+        if (!RunSqlFile(connection, file)) return false;
+    }
+    return !files.empty();
 }
 
 void StoreTest::SetUp() {
@@ -65,6 +94,9 @@ void StoreTest::SetUp() {
     const std::filesystem::path sql = std::filesystem::path(KELVANE_SOURCE_DIR) / "sql";
     ASSERT_TRUE(RunSqlFile(adminConnection_, sql / "schema.sql"));
     ASSERT_TRUE(RunSqlFile(adminConnection_, sql / "grants.sql"));
+    if (migrated_) {
+        ASSERT_TRUE(RunMigrations(adminConnection_));
+    }
     ASSERT_TRUE(RunSqlFile(adminConnection_, sql / "seed.sql"));
 }
 
@@ -74,15 +106,19 @@ void StoreTest::TearDown() {
 }
 
 void StoreTest::Admin(const std::string& statement) {
+    // Each statement is an exchange of its own: a test may take longer than one.
+    adminConnection_.BeginExchange();
     ASSERT_TRUE(adminConnection_.Execute(text::Gbk(statement))) << statement;
 }
 
 std::int32_t StoreTest::AdminCount(const std::string& query) {
+    adminConnection_.BeginExchange();
     adminConnection_.Execute(text::Gbk(query));
     return adminConnection_.StoreResult().RowCount();
 }
 
 std::string StoreTest::AdminValue(const std::string& query) {
+    adminConnection_.BeginExchange();
     adminConnection_.Execute(text::Gbk(query));
     ResultSet result = adminConnection_.StoreResult();
     if (result.RowCount() == 0) return "(none)";

@@ -19,9 +19,15 @@ std::filesystem::path ServerFolder();
 // Runs the statements of an SQL file (UTF-8, statements ending in ";" at a
 // line end) on `connection`.
 bool RunSqlFile(RemoteStore& connection, const std::filesystem::path& file);
+// Runs sql/migrations/*.sql in name order; false when one fails.
+bool RunMigrations(RemoteStore& connection);
 
 class StoreTest : public ::testing::Test {
   protected:
+    // Unmigrated: the tables as sql/schema.sql and sql/grants.sql make
+    // them, as a store deployed before the migrations has them.
+    explicit StoreTest(bool migrated = true) : migrated_(migrated) {}
+
     void SetUp() override;
     void TearDown() override;
 
@@ -36,6 +42,7 @@ class StoreTest : public ::testing::Test {
     std::string database_;
 
   private:
+    bool migrated_;
     RemoteStore adminConnection_;
 };
 

@@ -52,6 +52,7 @@ class StoreDutiesTest : public store::testing::StoreTest {
 
 TEST_F(StoreDutiesTest, ResultsArriveOnTheWindowsThread) {
     Admin("insert into yonghu (MAC, MD5, on1, sj) values ('A', '', 1, ''), ('B', '', 1, '')");
+    Admin("update yonghu set seen = utc_timestamp() - interval 1 hour");
     app::StoreDuties duties(client_, FreshFolder("duties"));
     duties.SetMachine("A");
 
@@ -70,6 +71,10 @@ TEST_F(StoreDutiesTest, ResultsArriveOnTheWindowsThread) {
     EXPECT_EQ(lineups, 4u);
     EXPECT_EQ(seenOn, QThread::currentThread());
     EXPECT_EQ(shown, std::vector<std::string>{"标签14 当前在线：2人"});
+    // The refresh said that this machine, and no other, still runs.
+    EXPECT_EQ(AdminValue("select group_concat(MAC) as v from yonghu "
+                         "where seen > utc_timestamp() - interval 1 minute"),
+              "A");
 
     duties.MarkOffline([&] { marked = true; });
     LongestGapWhile([&] { return marked; }, 10000);

@@ -177,4 +177,46 @@ TEST(LoadSettings, ReportsWhatIsMissingOrMalformed) {
     }
 }
 
+// Replicas to read from: host or host:port, in order, the port of [store]
+// for those without one; anything else is named and no replica is used.
+TEST(LoadSettings, ReadHostsAreAnOrderedListOfHostAndPort) {
+    TempFolder folder;
+    const auto file = folder.Write("kelvane.ini", "[store]\nhost=h\nport=3307\nuser=u\n", 0644);
+    struct Case {
+        std::string text;
+        std::string hosts;  // "host:port ..." as read; "refused" for a problem
+    } cases[] = {
+        {"10.0.0.2", "10.0.0.2:3307"},
+        {" r1.example:3310 , 10.0.0.3 ,r3:1", "r1.example:3310 10.0.0.3:3307 r3:1"},
+        {"", ""},
+        {"  ", ""},
+        {"r1,", "refused"},
+        {",r1", "refused"},
+        {"r1,,r2", "refused"},
+        {"r1:0", "refused"},
+        {"r1:99999", "refused"},
+        {"r1:", "refused"},
+        {":3306", "refused"},
+        {"r 1", "refused"},
+    };
+    for (const Case& c : cases) {
+        const Settings settings =
+            LoadSettings(file, Environment({{"KELVANE_STORE_READ_HOSTS", c.text},
+                                            {"KELVANE_STORE_PASSWORD", "p"},
+                                            {"KELVANE_DICTIONARY_PASSWORD", "d"}}));
+        std::string hosts;
+        for (const auto& host : settings.store.readHosts) {
+            hosts += (hosts.empty() ? "" : " ") + host.host + ":" + std::to_string(host.port);
+        }
+        if (c.hosts == "refused") {
+            EXPECT_TRUE(settings.store.readHosts.empty()) << c.text;
+            ASSERT_EQ(settings.problems.size(), 1u) << c.text;
+            EXPECT_NE(settings.problems[0].find("read_hosts"), std::string::npos);
+        } else {
+            EXPECT_EQ(hosts, c.hosts) << c.text;
+            EXPECT_TRUE(settings.problems.empty()) << c.text;
+        }
+    }
+}
+
 }  // namespace
