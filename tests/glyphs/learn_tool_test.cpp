@@ -7,6 +7,7 @@
 #include <future>
 #include <sstream>
 
+#include "engine/dictionary.h"
 #include "glyphs/painted_text.h"
 #include "tools/tool_process.h"
 
@@ -81,7 +82,10 @@ TEST_F(LearnTool, LearnsEachGlyphOnceAndReadsTheTextBack) {
         EXPECT_EQ(read.exitCode, 0) << read.err;
         EXPECT_EQ(read.out, strip.names[card] + "\n");
     }
-    EXPECT_EQ(Lines(ReadBytes(dictionary)).size(), 9u);
+    // Nine glyphs, after the line that asks for the sub-pixel comparison.
+    const auto lines = Lines(ReadBytes(dictionary));
+    ASSERT_EQ(lines.size(), 10u);
+    EXPECT_EQ(lines.front(), std::string(engine::kSubPixelMark) + "\r");
 }
 
 TEST_F(LearnTool, KeepsAnEncipheredDictionaryEnciphered) {
@@ -197,19 +201,23 @@ TEST(LearnPlan, LearnsAPlanAndCheckFindsWhatIsMissing) {
     larger.Plate(140, 3, 259, 46, 45, 35);
     larger.Text({"赤狐", 148, 12}, 20);
     larger.Save(folder.Path("大.png"));
-    WriteBytes(folder.Path("check.txt"), "大.png 10,3,129,46 #121 铁牛\n"
-                                         "大.png 140,3,259,46 #121 赤狐\n");
+    WriteBytes(folder.Path("check.txt"),
+               "大.png 10,3,129,46 #121 铁牛\n"
+               "大.png 140,3,259,46 #121 赤狐\n");
     checked = RunOcr({"check", "--dict", dictionary, "--plan", folder.Path("check.txt")});
     EXPECT_EQ(checked.exitCode, 1) << checked.err;
     EXPECT_THAT(checked.out, ::testing::HasSubstr("missed characters (character, times, plan "
                                                   "lines, variants held):\n"));
     EXPECT_THAT(checked.out, ::testing::HasSubstr("  牛 1 1 0 (not held)\n"));
     EXPECT_THAT(checked.out, ::testing::HasSubstr("  铁 1 1 0 (not held)\n"));
-    EXPECT_THAT(checked.out, ::testing::ContainsRegex("  赤 1 2 [1-3] \\(held in other shapes\\)\n"));
-    EXPECT_THAT(checked.out, ::testing::ContainsRegex("  狐 1 2 [1-3] \\(held in other shapes\\)\n"));
+    EXPECT_THAT(checked.out,
+                ::testing::ContainsRegex("  赤 1 2 [1-3] \\(held in other shapes\\)\n"));
+    EXPECT_THAT(checked.out,
+                ::testing::ContainsRegex("  狐 1 2 [1-3] \\(held in other shapes\\)\n"));
     // Fewest variants first.
-    EXPECT_THAT(checked.out, ::testing::ContainsRegex("variants held \\(character, variants\\):\n"
-                                                      "  (铁|牛) 0\n  (铁|牛) 0\n  (赤|狐) [1-3]\n"));
+    EXPECT_THAT(checked.out,
+                ::testing::ContainsRegex("variants held \\(character, variants\\):\n"
+                                         "  (铁|牛) 0\n  (铁|牛) 0\n  (赤|狐) [1-3]\n"));
 }
 
 // Exit 0 only when every sample was learned or known, 1 when some were
@@ -221,13 +229,13 @@ TEST(LearnPlan, ExitCodeSaysWhetherEverySampleWasLearned) {
     const auto sample = [&](int card, const std::string& text) {
         return "shop.png " + strip.rects[card] + " #121 " + text + "\n";
     };
-    for (const auto& [plan, code] : std::vector<std::pair<std::string, int>>{
-             {sample(0, "赤焰") + sample(1, "青岚"), 0},
-             {sample(0, "赤焰"), 0},  // known again
-             {sample(0, "赤焰") + sample(2, "白狐白狐"), 1},
-             {sample(1, "青岚青岚") + sample(2, "白"), 1},
-             {sample(2, "白狐") + sample(1, "青\x01岚"), 2},
-             {"# nothing to learn\n", 0}}) {
+    for (const auto& [plan, code] :
+         std::vector<std::pair<std::string, int>>{{sample(0, "赤焰") + sample(1, "青岚"), 0},
+                                                  {sample(0, "赤焰"), 0},  // known again
+                                                  {sample(0, "赤焰") + sample(2, "白狐白狐"), 1},
+                                                  {sample(1, "青岚青岚") + sample(2, "白"), 1},
+                                                  {sample(2, "白狐") + sample(1, "青\x01岚"), 2},
+                                                  {"# nothing to learn\n", 0}}) {
         WriteBytes(folder.Path("plan.txt"), plan);
         const ToolResult result =
             RunOcr({"learn", "--dict", dictionary, "--plan", folder.Path("plan.txt")});
@@ -260,7 +268,8 @@ TEST(LearnPlan, TwoLearnersAtOnceLoseNoGlyph) {
             ASSERT_EQ(first.exitCode, 0) << first.err;
             ASSERT_EQ(second.get().exitCode, 0);
             WriteBytes(folder.Path("check.txt"), "shop.png " + strip.rects[0] + " #121 星河游侠\n" +
-                                                     "shop.png " + strip.rects[2] + " #121 川小儿\n");
+                                                     "shop.png " + strip.rects[2] +
+                                                     " #121 川小儿\n");
             const ToolResult checked = RunOcr(
                 {"check", "--dict", dictionary, "--plan", folder.Path("check.txt")}, environment);
             EXPECT_THAT(checked.out, ::testing::HasSubstr("2 exact of 2")) << password << round;

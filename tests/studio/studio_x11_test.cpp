@@ -50,7 +50,7 @@ std::vector<std::string> EntryTexts(const std::string& dictionaryText) {
         if (end == std::string::npos) end = dictionaryText.size();
         const std::string line = dictionaryText.substr(start, end - start);
         start = end + 2;
-        if (line.empty()) continue;
+        if (line.empty() || line == engine::kSubPixelMark) continue;
         const std::size_t first = line.find('$');
         const std::size_t second = line.find('$', first + 1);
         texts.push_back(text::Utf8(line.substr(first + 1, second - first - 1)));
@@ -188,7 +188,9 @@ TEST_F(GlyphStudioOnX, WrongPasswordLeavesTheEncipheredDictionaryAsItWas) {
 
     const std::string saved = ReadBytes(dictionary);
     EXPECT_TRUE(saved.starts_with(engine::kCipherMarker));
-    EXPECT_THAT(engine::DecipherDictionary(saved, right), StartsWith(held));
+    // What was there is kept, after the line a learned dictionary starts with.
+    EXPECT_THAT(engine::DecipherDictionary(saved, right),
+                StartsWith(std::string(engine::kSubPixelMark) + "\r\n" + held));
     const ToolResult read = ReadBack(dictionary, {"KELVANE_DICTIONARY_PASSWORD=" + right});
     EXPECT_EQ(read.exitCode, 0) << read.err;
     EXPECT_EQ(read.out, "星河游侠\n");

@@ -9,7 +9,9 @@
 // plan had samples refused (the others are learned), 2 for bad input (a
 // malformed plan, a file that cannot be read or written, a refused single
 // sample).
+#include <filesystem>
 #include <iostream>
+#include <system_error>
 #include <vector>
 
 #include "engine/dictionary.h"
@@ -17,6 +19,7 @@
 #include "glyphs/sample_plan.h"
 #include "ocr/commands.h"
 #include "ocr/picture_source.h"
+#include "platform/files.h"
 #include "text/gbk.h"
 
 namespace kelvane::ocr {
@@ -75,8 +78,8 @@ int LearnPlan(const Arguments& arguments) {
     glyphs::DictionaryMerge merge;
     if (!Merge(arguments, cut.glyphs, merge)) return kExitBadInput;
     for (const std::string& refusal : cut.refusals) Warn("learn: " + refusal);
-    if (!Print("learned " + std::to_string(samples.size()) + " samples: " +
-               std::to_string(merge.added.added) + " glyphs added, " +
+    if (!Print("learned " + std::to_string(samples.size()) +
+               " samples: " + std::to_string(merge.added.added) + " glyphs added, " +
                std::to_string(cut.refused) + " samples refused")) {
         return kExitBadInput;
     }
@@ -123,8 +126,8 @@ int LearnOne(const Arguments& arguments) {
     glyphs::DictionaryMerge merge;
     if (!Merge(arguments, cut.glyphs, merge)) return kExitBadInput;
     return Print("learned " + std::to_string(cut.glyphs.size()) + " glyphs (" +
-                 std::to_string(merge.added.added) + " new, " +
-                 std::to_string(merge.added.known) + " known) for " + *textUtf8)
+                 std::to_string(merge.added.added) + " new, " + std::to_string(merge.added.known) +
+                 " known) for " + *textUtf8)
                ? kExitOk
                : kExitBadInput;
 }
@@ -137,6 +140,15 @@ int RunLearn(const std::vector<std::string>& args) {
     if (!ParseArguments(args, kLearnOptions, arguments, error)) return Fail("learn: " + error);
     const auto dictionary = arguments.Get("--dict");
     if (!dictionary || dictionary->empty()) return Fail("learn: --dict FILE is required");
+    // A dictionary that is there but no regular file (a FIFO, a device, a
+    // folder) is refused before any picture is read or cut.
+    std::error_code code;
+    const std::filesystem::file_type type =
+        std::filesystem::status(platform::PathFromUtf8(*dictionary), code).type();
+    if (type != std::filesystem::file_type::not_found &&
+        type != std::filesystem::file_type::regular) {
+        return Fail("learn: " + *dictionary + " is not a regular file");
+    }
     return arguments.Has("--plan") ? LearnPlan(arguments) : LearnOne(arguments);
 }
 
