@@ -65,9 +65,20 @@ CREATE OR REPLACE PROCEDURE yonghu_sweep()
   MODIFIES SQL DATA
 BEGIN
   DECLARE cutoff DATETIME DEFAULT UTC_TIMESTAMP() - INTERVAL 120 SECOND;
+  DECLARE swept INT DEFAULT 1;
+  DECLARE deadlocked INT DEFAULT 0;
+  DECLARE retries INT DEFAULT 0;
+  -- A row taken out while copies write theirs may meet one of them on the
+  -- counts row; InnoDB then gives up one side, and the sweep tries again.
+  DECLARE CONTINUE HANDLER FOR 1213 SET deadlocked = 1;
   REPEAT
+    SET deadlocked = 0;
     UPDATE yonghu SET on1 = 0 WHERE on1 = 1 AND (seen < cutoff OR seen IS NULL) LIMIT 1;
-  UNTIL ROW_COUNT() < 1 END REPEAT;
+    SET swept = ROW_COUNT();
+    IF deadlocked = 1 THEN
+      SET swept = 1, retries = retries + 1;
+    END IF;
+  UNTIL swept < 1 OR retries > 100 END REPEAT;
 END//
 
 DELIMITER ;

@@ -157,6 +157,8 @@ sleep 0.3
 hotkey F5
 check "F5 buys, then rerolls once" "bought 石卫 reroll" "$(bought_since_mark 3)"
 hotkey F5
+# A tick that began before the key may still end with its buy.
+sleep 1
 mark_shop
 shop_says "shop - - 石卫 - -"
 check "off again, F5 buys nothing" "" "$(bought_since_mark 2)"
