@@ -115,9 +115,10 @@ sql "DELETE FROM yonghu WHERE MAC = '02-00-00-00-00-01'"
 
 # Buying in the practice shop through the program's own hotkeys.
 shop_says() { printf '%s\n' "$*" >&3; }
-hotkey() {  # held long enough for the 10 ms poll to see it
+hotkey() {  # held long enough for the 10 ms poll to see it, also past a
+  # shop tick's read, which holds up the poll (slow under the sanitizers)
   xdotool keydown "$1"
-  sleep 0.15
+  sleep 0.6
   xdotool keyup "$1"
 }
 mark_shop() { shop_seen=$(wc -l <"$work/shop.out"); }
