@@ -509,19 +509,17 @@ class Scanner {
             return RangeBound(e.coreColumns.data(), e.hullColumns.data(),
                               ColumnCounts() + e.leftPad, e.bitmapWidth) > limit;
         }
+        // Tolerant entries are at most kSubPixelMaxWidth wide.
+        std::uint16_t columns[kSubPixelMaxWidth + kColumnPadding] = {};
         const std::size_t stride = static_cast<std::size_t>(w_) + 1;
         const std::uint16_t* top = integral_.get() + stride * y + left;
         const std::uint16_t* bottom = integral_.get() + stride * (y + e.bitmapHeight) + left;
-        int bound = 0;
-        int before = static_cast<std::uint16_t>(bottom[0] - top[0]);
         for (int c = 0; c < e.bitmapWidth; ++c) {
-            const int upTo = static_cast<std::uint16_t>(bottom[c + 1] - top[c + 1]);
-            const int under = static_cast<std::uint16_t>(upTo - before);
-            before = upTo;
-            bound += std::max({0, e.coreColumns[c] - under, under - e.hullColumns[c]});
-            if (bound > limit) return true;
+            columns[c] =
+                static_cast<std::uint16_t>(bottom[c + 1] - top[c + 1] - bottom[c] + top[c]);
         }
-        return false;
+        return RangeBound(e.coreColumns.data(), e.hullColumns.data(), columns, e.bitmapWidth) >
+               limit;
     }
 
     // What every entry of a group allows, row by row and column by column,
