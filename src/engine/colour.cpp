@@ -380,7 +380,7 @@ void Invert(CaptureBuffer& picture) {
     for (std::uint8_t& byte : picture.pixels) byte = static_cast<std::uint8_t>(~byte);
 }
 
-ForegroundMask Binarize(CaptureBuffer& picture, std::string_view colour, int invert) {
+ForegroundMask Binarize(CaptureBuffer& picture, ColourDescription colour, int invert) {
     const std::size_t count = static_cast<std::size_t>(std::max(picture.width, 0)) *
                               static_cast<std::size_t>(std::max(picture.height, 0));
     if (count == 0 || picture.pixels.size() < count * 3) return {};

@@ -1,4 +1,4 @@
-// Colour specifications and binarisation: turns a captured picture into a
+// Colour descriptions and binarisation: turns a captured picture into a
 // ForegroundMask (one byte per pixel, 1 = foreground) by a grey threshold
 // ("#N") or by a list of colours with tolerances ("RRGGBB-RRGGBB|...").
 // The "#" forms change the picture in place (it becomes grey, then black and
@@ -20,10 +20,14 @@ namespace kelvane::engine {
 
 using ForegroundMask = std::vector<std::uint8_t>;
 
+// A colour description as the features and tools give it (GBK text): "#N"
+// or a colour list.
+using ColourDescription = std::string_view;
+
 // The percentage of the neighbourhood rules (-5, -6) used by recognition.
 inline constexpr int kNeighbourhoodPercent = 5;
 
-ForegroundMask Binarize(CaptureBuffer& picture, std::string_view colour, int invert);
+ForegroundMask Binarize(CaptureBuffer& picture, ColourDescription colour, int invert);
 
 // grey = (blue * 114 + green * 587 + red * 299) / 1000 into byte 0, once.
 void ToGrey(CaptureBuffer& picture);

@@ -1216,7 +1216,7 @@ void ComputeWindowCounts(const ForegroundMask& mask, int w, int h, int windowWid
     }
 }
 
-std::string RecognizePicture(DictionarySlot& slot, CaptureBuffer& picture, std::string_view colour,
+std::string RecognizePicture(DictionarySlot& slot, CaptureBuffer& picture, ColourDescription colour,
                              float similarity, std::string_view separator, int invert,
                              std::vector<GlyphRecord>* glyphs) {
     const SlotReader reader(slot);

@@ -59,7 +59,7 @@ void ComputeWindowCounts(const ForegroundMask& mask, int w, int h, int windowWid
 // The recognition core over a held picture: binarises it (changing it for
 // "#" forms), matches, and returns the text. Glyph records are in picture
 // coordinates; `glyphs` is replaced only when something was recognised.
-std::string RecognizePicture(DictionarySlot& slot, CaptureBuffer& picture, std::string_view colour,
+std::string RecognizePicture(DictionarySlot& slot, CaptureBuffer& picture, ColourDescription colour,
                              float similarity, std::string_view separator, int invert,
                              std::vector<GlyphRecord>* glyphs);
 

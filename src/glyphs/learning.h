@@ -1,6 +1,6 @@
 // Learning glyphs from pictures of the game's own text.
 //
-// A sample is a rectangle of a picture, the colour specification the game's
+// A sample is a rectangle of a picture, the colour description the game's
 // text is read with, and the text it shows. Learning binarises the rectangle
 // exactly as recognition does, cuts the foreground into one glyph per
 // character (glyph_cut.h) and makes each glyph a dictionary entry whose outer

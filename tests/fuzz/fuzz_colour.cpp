@@ -1,4 +1,4 @@
-// Colour specifications from outside: every form on a small picture, with
+// Colour descriptions from outside: every form on a small picture, with
 // and without invert.
 #include <cstdint>
 #include <cstdlib>

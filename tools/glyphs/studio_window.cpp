@@ -77,10 +77,10 @@ const RegionChoice kRegions[] = {
 // A region as the screen kit resolves it on a picture: an x2 or y2 before
 // x1 or y1, or past the picture, reaches to its last column or row.
 glyphs::Area Resolve(const features::TextRegion& region, const engine::CaptureBuffer& picture) {
-    const int x2 = region.x2 < region.x1 || region.x2 >= picture.width ? picture.width - 1
-                                                                        : region.x2;
-    const int y2 = region.y2 < region.y1 || region.y2 >= picture.height ? picture.height - 1
-                                                                         : region.y2;
+    const int x2 =
+        region.x2 < region.x1 || region.x2 >= picture.width ? picture.width - 1 : region.x2;
+    const int y2 =
+        region.y2 < region.y1 || region.y2 >= picture.height ? picture.height - 1 : region.y2;
     return {region.x1, region.y1, x2, y2};
 }
 
@@ -143,8 +143,8 @@ QWidget* StudioWindow::BuildPictureSide() {
     pictureArea_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     zoomChoice_ = new QComboBox;
     zoomChoice_->setObjectName(QStringLiteral("zoomChoice"));
-    zoomChoice_->addItems({tr("Fit"), QStringLiteral("100%"), QStringLiteral("200%"),
-                           QStringLiteral("400%")});
+    zoomChoice_->addItems(
+        {tr("Fit"), QStringLiteral("100%"), QStringLiteral("200%"), QStringLiteral("400%")});
     regionChoice_ = new QComboBox;
     regionChoice_->setObjectName(QStringLiteral("regionChoice"));
     regionChoice_->addItem(tr("Go to…"));
@@ -327,9 +327,9 @@ std::optional<glyphs::Area> StudioWindow::CurrentArea() const {
 std::optional<std::string> StudioWindow::SampleColour(QString& error) const {
     auto colour = ToGbk(colourEdit_->currentText().trimmed());
     if (!colour) {
-        error = tr("the colour specification holds characters GBK cannot hold");
+        error = tr("the colour description holds characters GBK cannot hold");
     } else if (colour->empty()) {
-        error = tr("give a colour specification");
+        error = tr("give a colour description");
         colour.reset();
     }
     return colour;
@@ -351,9 +351,8 @@ void StudioWindow::SetNamesFolder(const QString& folder) {
 }
 
 void StudioWindow::ChooseNamesFolder() {
-    const QString folder =
-        QFileDialog::getExistingDirectory(this, tr("Run folder with hero/ and equipment/"),
-                                          namesFolder_);
+    const QString folder = QFileDialog::getExistingDirectory(
+        this, tr("Run folder with hero/ and equipment/"), namesFolder_);
     if (!folder.isEmpty()) SetNamesFolder(folder);
 }
 
@@ -414,10 +413,9 @@ void StudioWindow::MarkChoices() {
     constexpr int kShown = 8;
     QString shown = QStringList(unread.mid(0, kShown)).join(QStringLiteral(", "));
     if (unread.size() > kShown) shown += QStringLiteral(", …");
-    ShowStatus(namesStatus_, tr("not read yet, %1 of %2: %3")
-                                 .arg(unread.size())
-                                 .arg(textChoice_->count())
-                                 .arg(shown));
+    ShowStatus(
+        namesStatus_,
+        tr("not read yet, %1 of %2: %3").arg(unread.size()).arg(textChoice_->count()).arg(shown));
 }
 
 void StudioWindow::ShowVariants() {
@@ -433,8 +431,9 @@ void StudioWindow::ShowVariants() {
         if (std::find(seen.begin(), seen.end(), character) != seen.end()) continue;
         seen.push_back(character);
         const auto held = variants.find(character);
-        parts << QStringLiteral("%1 %2").arg(FromGbk(character)).arg(
-                     held == variants.end() ? 0 : held->second);
+        parts << QStringLiteral("%1 %2")
+                     .arg(FromGbk(character))
+                     .arg(held == variants.end() ? 0 : held->second);
     }
     variantsLabel_->setText(parts.join(QStringLiteral(" · ")));
 }

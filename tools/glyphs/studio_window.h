@@ -1,6 +1,6 @@
 // The glyph studio's window: a picture to point at (fitted to the window,
 // zoomed on demand, with the places the overlay reads as choices), the sample
-// taken from it (rectangle, colour specification, text chosen from the texts
+// taken from it (rectangle, colour description, text chosen from the texts
 // the overlay looks for or typed), the live preview of how that sample
 // binarises and cuts, what the dictionary reads there now, how many variants
 // it holds of each character, which wanted texts it cannot read yet, and the
@@ -55,7 +55,7 @@ class StudioWindow : public QWidget {
     void AreaTyped(const QString& text);
     // The rectangle clipped to the picture; nothing without either.
     std::optional<glyphs::Area> CurrentArea() const;
-    // The colour specification and the text in GBK; nothing, with the
+    // The colour description and the text in GBK; nothing, with the
     // reason, when they are empty or GBK cannot hold them.
     std::optional<std::string> SampleColour(QString& error) const;
     std::optional<std::string> SampleText(QString& error) const;

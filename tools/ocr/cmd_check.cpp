@@ -121,15 +121,14 @@ int RunCheck(const std::vector<std::string>& args) {
                   << sample.textUtf8;
         if (!isExact) {
             std::cout << " -> "
-                      << (read.empty() ? "(nothing)"
-                                       : text::ShortenedUtf8(GbkToUtf8Lossy(read),
-                                                             kMaxQuotedCharacters));
+                      << (read.empty()
+                              ? "(nothing)"
+                              : text::ShortenedUtf8(GbkToUtf8Lossy(read), kMaxQuotedCharacters));
         }
         std::cout << '\n';
         for (const std::string& character : wanted) {
             const auto held = file.book.VariantCounts().find(character);
-            planCharacters[character] =
-                held == file.book.VariantCounts().end() ? 0 : held->second;
+            planCharacters[character] = held == file.book.VariantCounts().end() ? 0 : held->second;
         }
         for (const std::string& character : Missed(wanted, got)) {
             MissedCharacter& entry = missedCharacters[character];

@@ -88,7 +88,7 @@ int LearnPlan(const Arguments& arguments) {
 
 int LearnOne(const Arguments& arguments) {
     const auto colour = arguments.Get("--colour");
-    if (!colour || colour->empty()) return Fail("learn: --colour SPEC is required");
+    if (!colour || colour->empty()) return Fail("learn: --colour DESC is required");
     const auto textUtf8 = arguments.Get("--text");
     if (!textUtf8) return Fail("learn: --text TEXT is required");
     std::string colourGbk;

@@ -11,14 +11,14 @@ namespace {
 
 constexpr const char* kUsage =
     "usage:\n"
-    "  kelvane-ocr recognize --dict FILE [--password P] --colour SPEC [--similarity S]\n"
+    "  kelvane-ocr recognize --dict FILE [--password P] --colour DESC [--similarity S]\n"
     "                        [--rect X1,Y1,X2,Y2] [--separator TEXT] [--invert] [--glyphs]\n"
     "                        (IMAGE.png | --screen)\n"
-    "  kelvane-ocr find --dict FILE [--password P] --names 'A|B' --colour SPEC [--similarity S]\n"
+    "  kelvane-ocr find --dict FILE [--password P] --names 'A|B' --colour DESC [--similarity S]\n"
     "                   [--rect X1,Y1,X2,Y2] [--invert] (IMAGE.png | --screen [--click])\n"
     "  kelvane-ocr mkdict --font FILE --pixel-size N (--chars TEXT | --chars-file FILE) [-o "
     "FILE]\n"
-    "  kelvane-ocr learn --dict FILE [--password P] --colour SPEC --text TEXT\n"
+    "  kelvane-ocr learn --dict FILE [--password P] --colour DESC --text TEXT\n"
     "                    [--rect X1,Y1,X2,Y2] [--invert] (IMAGE.png | --screen)\n"
     "  kelvane-ocr learn --dict FILE [--password P] --plan PLAN\n"
     "  kelvane-ocr check --dict FILE [--password P] --plan PLAN [--similarity S]\n"

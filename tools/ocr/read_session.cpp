@@ -46,7 +46,7 @@ bool ParseReadSetup(const Arguments& arguments, ReadSetup& setup, std::string& e
     setup.dictionaryPath = *dictionary;
     auto colour = arguments.Get("--colour");
     if (!colour || colour->empty()) {
-        error = "--colour SPEC is required";
+        error = "--colour DESC is required";
         return false;
     }
     if (!ArgumentToGbk(*colour, setup.colour)) {

@@ -1,6 +1,6 @@
 // The level and recipe ticks on a screen of their own: the level is white on
 // a plate of grey 150 and the item name grey 150 on black, shades that only
-// each tick's own colour specification parts from what lies around them
+// each tick's own colour description parts from what lies around them
 // ("#189" drops the plate, "#123" keeps the item name).
 #include <gtest/gtest.h>
 
