@@ -48,7 +48,32 @@ struct Placement {
 struct CandidateTable {
     std::vector<std::int32_t> offsets;
     std::vector<std::int32_t> items;
+    int low = 0;    // the lowest count with candidates
+    int high = -1;  // and the highest; none when low > high
 };
+
+// An entry's column strips placed in its window (edges from the window's
+// left column) and the most their bound may reach for it to pass: the
+// candidates of a window are sifted by these before any row is compared.
+// A limit of kNoStripLimit passes every window (entries the bound does not
+// hold for).
+struct StripKey {
+    std::array<std::int16_t, 5> edge{};
+    std::array<std::int16_t, 4> cells{};
+    int limit = 0;
+};
+constexpr int kNoStripLimit = INT_MAX;
+
+// Sets low and high from the table's offsets.
+void FindCountRange(CandidateTable& table) {
+    const int counts = static_cast<int>(table.offsets.size()) - 1;
+    table.low = 0;
+    while (table.low < counts && table.offsets[table.low] == table.offsets[table.low + 1])
+        ++table.low;
+    table.high = counts - 1;
+    while (table.high >= table.low && table.offsets[table.high] == table.offsets[table.high + 1])
+        --table.high;
+}
 
 // A passing candidate and how well it fits.
 struct Fit {
@@ -191,19 +216,54 @@ void SpreadTable(const GlyphGroup& group, int maxCount, Range range, CandidateTa
     }
 }
 
+// What every entry of a group allows, row by row and column by column,
+// when all of them are sub-pixel entries whose bitmap fills the window:
+// a window outside it by more than the largest allowance has no
+// candidate, and no entry need be looked at.
+struct Envelope {
+    bool usable = false;
+    int allowance = 0;
+    std::vector<std::uint16_t> rowLow;
+    std::vector<std::uint16_t> rowHigh;
+    std::vector<std::uint16_t> coreColumns;
+    std::vector<std::uint16_t> hullColumns;
+};
+
+// What a read needs of a dictionary at one similarity, beyond its entries:
+// made on the first read and kept for the next ones on the same thread
+// (RecognizePicture), so that a read allocates and sorts nothing of the
+// dictionary again. Tables and envelopes are filled as groups need them.
+struct Preparation {
+    std::weak_ptr<const GlyphList> source;  // the slot's entries it was made for
+    double similarity = 0;
+    bool exact = false;
+    GlyphList copy;                      // CheckedEntries' copy, when one was needed
+    const GlyphList* entries = nullptr;  // the source's entries or the copy
+    bool tolerant = false;               // some entry is a sub-pixel one
+    std::vector<GlyphGroup> groups;
+    std::vector<Tolerance> tolerances;
+    std::vector<StripKey> stripKeys;     // by entry, with the tolerances
+    std::vector<CandidateTable> tables;  // Scanner::Table(), by group
+    std::vector<Envelope> envelopes;     // Scanner::EnvelopeOf(), by group
+    std::vector<bool> envelopeMade;
+    std::uint64_t lastUse = 0;
+};
+
 class Scanner {
   public:
-    Scanner(const GlyphList& entries, const ForegroundMask& mask, int w, int h, bool exact,
-            double similarity)
-        : entries_(entries),
+    Scanner(Preparation& prepared, const ForegroundMask& mask, int w, int h)
+        : entries_(*prepared.entries),
           mask_(mask),
           w_(w),
           h_(h),
-          exact_(exact),
-          groups_(FindGroups(entries)),
-          tables_(groups_.size()),
-          envelopes_(groups_.size()),
-          envelopeMade_(groups_.size(), false),
+          exact_(prepared.exact),
+          tolerant_(prepared.tolerant),
+          groups_(prepared.groups),
+          tables_(prepared.tables),
+          envelopes_(prepared.envelopes),
+          envelopeMade_(prepared.envelopeMade),
+          tolerances_(prepared.tolerances),
+          stripKeys_(prepared.stripKeys),
           claim_(static_cast<std::size_t>(w) * h),
           claimedFrom_(h, w),
           claimedTo_(h, -1),
@@ -226,12 +286,37 @@ class Scanner {
             rowPrefix_[y + 1] = rowPrefix_[y] + count;
             SumRow(row, w, integral_.get() + stride * y, integral_.get() + stride * (y + 1));
         }
-        if (!exact) ComputeTolerances(similarity);
+    }
+
+    // Fills what the preparation holds for every read: its groups, and the
+    // tolerances of a fuzzy read.
+    static void Prepare(Preparation& prepared) {
+        const GlyphList& entries = *prepared.entries;
+        prepared.groups = FindGroups(entries);
+        prepared.tables.assign(prepared.groups.size(), {});
+        prepared.envelopes.assign(prepared.groups.size(), {});
+        prepared.envelopeMade.assign(prepared.groups.size(), false);
+        prepared.tolerant =
+            !prepared.exact && std::any_of(entries.begin(), entries.end(),
+                                           [](const GlyphEntry& e) { return e.subPixel; });
+        if (prepared.exact) return;
+        ComputeTolerances(entries, prepared.similarity, prepared.tolerances);
+        prepared.stripKeys.resize(entries.size());
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const GlyphEntry& e = entries[i];
+            StripKey& key = prepared.stripKeys[i];
+            // The bound holds when the bitmap spans the window's rows; sub-pixel
+            // entries are compared with a tolerance it does not know.
+            key.limit = e.subPixel || e.bitmapHeight != e.outerHeight
+                            ? kNoStripLimit
+                            : prepared.tolerances[i].mismatchAllowance;
+            for (int k = 0; k <= 4; ++k)
+                key.edge[k] = static_cast<std::int16_t>(e.leftPad + e.stripEdge[k]);
+            for (int k = 0; k < 4; ++k) key.cells[k] = static_cast<std::int16_t>(e.stripCells[k]);
+        }
     }
 
     void Run() {
-        tolerant_ = !exact_ && std::any_of(entries_.begin(), entries_.end(),
-                                           [](const GlyphEntry& e) { return e.subPixel; });
         for (std::size_t g = 0; g < groups_.size(); ++g) ScanGroup(static_cast<int>(g));
         if (tolerant_) PlacePasses();
     }
@@ -239,11 +324,12 @@ class Scanner {
     std::vector<Placement>& placements() { return placements_; }
 
   private:
-    void ComputeTolerances(double s) {
-        tolerances_.resize(entries_.size());
-        for (std::size_t i = 0; i < entries_.size(); ++i) {
-            const GlyphEntry& e = entries_[i];
-            Tolerance& t = tolerances_[i];
+    static void ComputeTolerances(const GlyphList& entries, double s,
+                                  std::vector<Tolerance>& tolerances) {
+        tolerances.resize(entries.size());
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const GlyphEntry& e = entries[i];
+            Tolerance& t = tolerances[i];
             t.mismatchAllowance = Nearest((1.0 - s) * e.bitmapWidth * e.bitmapHeight * 0.5);
             int spread = Nearest((1.0 - s) * e.pixelCount * 0.5);
             // Each run of a row may gain or lose a cell at its ends between
@@ -280,7 +366,26 @@ class Scanner {
                 },
                 [&](int i, int v) { return v < tolerances_[i].countHigh; }, table);
         }
+        FindCountRange(table);
         return table;
+    }
+
+    // Copies to `out` the candidates [first, last) whose strip bound at the
+    // loaded window does not exceed their limit, in order; returns how many.
+    // Those left out would fail their comparison.
+    int SiftByStrips(const std::int32_t* first, const std::int32_t* last, std::int32_t* out) const {
+        const std::uint16_t* columns = WindowColumns();
+        int kept = 0;
+        for (const std::int32_t* candidate = first; candidate != last; ++candidate) {
+            const StripKey& key = stripKeys_[static_cast<std::size_t>(*candidate)];
+            int bound = 0;
+            for (int k = 0; k < 4; ++k) {
+                bound += std::abs(columns[key.edge[k + 1]] - columns[key.edge[k]] - key.cells[k]);
+            }
+            out[kept] = *candidate;
+            kept += bound <= key.limit ? 1 : 0;
+        }
+        return kept;
     }
 
     void ScanGroup(int g) {
@@ -291,13 +396,10 @@ class Scanner {
         const CandidateTable& table = Table(g);
         const bool zeroHasCandidates = table.offsets[0] != table.offsets[1];
         const std::size_t stride = static_cast<std::size_t>(w_) + 1;
-        OrRowBlocks(H);
         for (int y = 0; y + H <= h_; ++y) {
             if (!zeroHasCandidates && rowPrefix_[y + H] == rowPrefix_[y]) continue;
             bandTop_ = integral_.get() + stride * y;
             bandBottom_ = integral_.get() + stride * (y + H);
-            bandOrUp_ = orUp_.data() + rowWords_ * y;
-            bandOrDown_ = orDown_.data() + rowWords_ * (y + H - 1);
             ScanRow(g, table, y);
         }
     }
@@ -316,40 +418,52 @@ class Scanner {
         return static_cast<std::uint16_t>(bottom[x + W] - top[x + W] - bottom[x] + top[x]);
     }
 
-    // The rows' bits ORed within blocks of H rows, from each row down to
-    // its block's end (orUp_) and from its block's start down to it
-    // (orDown_): the OR of any H rows from y is orUp_[y] | orDown_[y + H - 1].
-    void OrRowBlocks(int H) {
-        orUp_.resize(maskBits_.size());
-        orDown_.resize(maskBits_.size());
-        const std::size_t words = rowWords_;
-        for (int y = 0; y < h_; ++y) {
-            const std::uint64_t* row = maskBits_.data() + words * y;
-            std::uint64_t* down = orDown_.data() + words * y;
-            const std::uint64_t* above = y % H == 0 ? nullptr : down - words;
-            for (std::size_t k = 0; k < words; ++k) down[k] = above ? row[k] | above[k] : row[k];
+    // Marks in positions_ the columns x in [0, w - W] where the band's
+    // window of width W holds between low and high foreground cells: the
+    // only places where the table can have candidates.
+    void MarkWindowsInRange(int W, int low, int high) {
+        positions_.assign(rowWords_, 0);
+        const int last = w_ - W;
+        if (low > high || last < 0) return;
+        int x = 0;
+#if defined(__SSE2__)
+        const __m128i base = _mm_set1_epi16(static_cast<short>(low));
+        const __m128i span = _mm_set1_epi16(static_cast<short>(high - low));
+        const __m128i zero = _mm_setzero_si128();
+        auto load = [](const std::uint16_t* at) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        };
+        // Eight windows from column `at` on: 0xFFFF where the count lies in
+        // range, by the band's cells of columns [0, at) and [0, at + W).
+        auto inRange = [&](int at) {
+            const __m128i right =
+                _mm_sub_epi16(load(bandBottom_ + at + W), load(bandTop_ + at + W));
+            const __m128i left = _mm_sub_epi16(load(bandBottom_ + at), load(bandTop_ + at));
+            const __m128i above = _mm_sub_epi16(_mm_sub_epi16(right, left), base);
+            return _mm_cmpeq_epi16(_mm_subs_epu16(above, span), zero);
+        };
+        for (; x + 16 <= last + 1; x += 16) {
+            const auto bits = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_packs_epi16(inRange(x), inRange(x + 8))));
+            positions_[static_cast<std::size_t>(x) / 64] |= static_cast<std::uint64_t>(bits)
+                                                            << (x % 64);
         }
-        for (int y = h_ - 1; y >= 0; --y) {
-            const std::uint64_t* row = maskBits_.data() + words * y;
-            std::uint64_t* up = orUp_.data() + words * y;
-            const bool blockEnd = y % H == H - 1 || y == h_ - 1;
-            const std::uint64_t* below = blockEnd ? nullptr : up + words;
-            for (std::size_t k = 0; k < words; ++k) up[k] = below ? row[k] | below[k] : row[k];
+#endif
+        for (; x <= last; ++x) {
+            const int v = BandCount(x, x + W);
+            if (low <= v && v <= high)
+                positions_[static_cast<std::size_t>(x) / 64] |= std::uint64_t{1} << (x % 64);
         }
     }
 
-    // Bits of the columns with a foreground cell in the band, word k.
-    std::uint64_t BandColumns(std::size_t k) const { return bandOrUp_[k] | bandOrDown_[k]; }
-
-    // The first column at or after `x` with a foreground cell in the band,
-    // or w.
-    int NextFilledColumn(int x) const {
+    // The first marked column at or after `x`, or w.
+    int NextPosition(int x) const {
         if (x >= w_) return w_;
         std::size_t word = static_cast<std::size_t>(x) / 64;
-        std::uint64_t bits = BandColumns(word) & (~std::uint64_t{0} << (x % 64));
+        std::uint64_t bits = positions_[word] & (~std::uint64_t{0} << (x % 64));
         while (bits == 0) {
             if (++word >= rowWords_) return w_;
-            bits = BandColumns(word);
+            bits = positions_[word];
         }
         return std::min(static_cast<int>(word * 64) + std::countr_zero(bits), w_);
     }
@@ -358,19 +472,21 @@ class Scanner {
         const GlyphGroup& group = groups_[g];
         const int W = group.width;
         const std::uint8_t* claimRow = claim_.data() + static_cast<std::size_t>(y) * w_;
-        int x = 0;
+        // Columns whose count has no candidate are passed over: nothing is
+        // placed there, and no claim is read.
+        MarkWindowsInRange(W, table.low, table.high);
+        int x = NextPosition(0);
+        auto advance = [&](int to) { x = NextPosition(to); };
         while (x <= w_ - W) {
             if (claimRow[x] != 0) {
-                x += claimRow[x];
+                advance(x + claimRow[x]);
                 continue;
             }
             const int v = BandCount(x, x + W);
             const std::int32_t* first = table.items.data() + table.offsets[v];
             const std::int32_t* last = table.items.data() + table.offsets[v + 1];
             if (first == last) {
-                // An empty window here means empty windows up to the next
-                // filled column; none of them has a candidate either.
-                x = v == 0 ? std::max(x + 1, NextFilledColumn(x + W) - W + 1) : x + 1;
+                advance(x + 1);
                 continue;
             }
             const bool claimFree = !MayBeClaimed(x, W, y, group.height);
@@ -387,8 +503,18 @@ class Scanner {
             windowWidth_ = W;
             windowRows_ = group.height;
             if (tolerant_ && claimFree && OutsideEnvelope(g)) {
-                ++x;
+                advance(x + 1);
                 continue;
+            }
+            if (claimFree && windowUsable_ && !exact_) {
+                sifted_.resize(static_cast<std::size_t>(last - first));
+                const int kept = SiftByStrips(first, last, sifted_.data());
+                if (kept == 0) {
+                    advance(x + 1);
+                    continue;
+                }
+                first = sifted_.data();
+                last = first + kept;
             }
             Fit fit;
             const PositionResult result = exact_ ? MatchExact(first, last, x, y, claimFree)
@@ -397,22 +523,22 @@ class Scanner {
                 // Passes are placed once every size has been tried; a pass
                 // may stand a column early.
                 if (result.chosen < 0) {
-                    ++x;
+                    advance(x + 1);
                     continue;
                 }
                 if (!entries_[result.chosen].subPixel) fit = PlainFit(result.chosen, x, y);
                 const Fit settled = Settle(g, fit);
                 passes_.push_back(settled);
-                x = settled.x + W;
+                advance(settled.x + W);
                 continue;
             }
             if (result.chosen >= 0) Place(result.chosen, x, y);
             if (result.claimed) {
-                x = result.cell.column + result.cell.value;
+                advance(result.cell.column + result.cell.value);
             } else if (result.chosen >= 0) {
-                x += W;
+                advance(x + W);
             } else {
-                ++x;
+                advance(x + 1);
             }
         }
     }
@@ -441,7 +567,9 @@ class Scanner {
     }
 
     // 64 mask cells of row y from column x on, column x in bit 0.
-    std::uint64_t MaskBits(int x, int y) const { return Bits(maskBits_, x, y); }
+    std::uint64_t MaskBits(int x, int y) const {
+        return Bits(maskBits_, x, y);
+    }
 
     // 64 mask cells of row y from column x - 1 on, column x - 1 in bit 0
     // (empty left of the picture).
@@ -521,19 +649,6 @@ class Scanner {
         return RangeBound(e.coreColumns.data(), e.hullColumns.data(), columns, e.bitmapWidth) >
                limit;
     }
-
-    // What every entry of a group allows, row by row and column by column,
-    // when all of them are sub-pixel entries whose bitmap fills the window:
-    // a window outside it by more than the largest allowance has no
-    // candidate, and no entry need be looked at.
-    struct Envelope {
-        bool usable = false;
-        int allowance = 0;
-        std::vector<std::uint16_t> rowLow;
-        std::vector<std::uint16_t> rowHigh;
-        std::vector<std::uint16_t> coreColumns;
-        std::vector<std::uint16_t> hullColumns;
-    };
 
     const Envelope& EnvelopeOf(int g) {
         Envelope& envelope = envelopes_[g];
@@ -1027,12 +1142,14 @@ class Scanner {
     const int w_;
     const int h_;
     const bool exact_;
-    bool tolerant_ = false;  // a sub-pixel dictionary: passes placed at the end
+    const bool tolerant_;  // a sub-pixel dictionary: passes placed at the end
     std::vector<Fit> passes_;
-    const std::vector<GlyphGroup> groups_;
-    std::vector<CandidateTable> tables_;  // Table(), by group
-    std::vector<Envelope> envelopes_;     // EnvelopeOf(), by group
-    std::vector<bool> envelopeMade_;
+    const std::vector<GlyphGroup>& groups_;
+    std::vector<CandidateTable>& tables_;  // Table(), by group
+    std::vector<Envelope>& envelopes_;     // EnvelopeOf(), by group
+    std::vector<bool>& envelopeMade_;
+    const std::vector<Tolerance>& tolerances_;
+    const std::vector<StripKey>& stripKeys_;
     mutable std::vector<std::uint64_t> window_;  // Window()
     mutable bool windowLoaded_ = false;
     mutable std::vector<std::uint64_t> margin_;  // MarginWindow()
@@ -1051,14 +1168,11 @@ class Scanner {
     std::vector<int> claimedFrom_;          // per row, the claimed columns lie in [from, to]
     std::vector<int> claimedTo_;
     std::vector<int> rowPrefix_;
-    std::vector<Tolerance> tolerances_;
-    std::unique_ptr<std::uint16_t[]> integral_;  // (w + 1) x (h + 1), see the constructor
-    const std::uint16_t* bandTop_ = nullptr;     // integral_ rows of the band's top
-    const std::uint16_t* bandBottom_ = nullptr;  // and of the row below it
-    std::vector<std::uint64_t> orUp_;            // OrRowBlocks
-    std::vector<std::uint64_t> orDown_;
-    const std::uint64_t* bandOrUp_ = nullptr;  // their rows for the band
-    const std::uint64_t* bandOrDown_ = nullptr;
+    std::vector<std::int32_t> sifted_;                  // ScanRow's candidates left by SiftByStrips
+    std::unique_ptr<std::uint16_t[]> integral_;         // (w + 1) x (h + 1), see the constructor
+    const std::uint16_t* bandTop_ = nullptr;            // integral_ rows of the band's top
+    const std::uint16_t* bandBottom_ = nullptr;         // and of the row below it
+    std::vector<std::uint64_t> positions_;              // MarkWindowsInRange
     mutable std::vector<std::uint16_t> windowColumns_;  // WindowColumns()
     mutable bool columnsLoaded_ = false;
     mutable std::vector<std::uint16_t> columnCounts_;  // ColumnCounts()
@@ -1166,11 +1280,45 @@ class SlotReader {
     SlotReader(const SlotReader&) = delete;
     SlotReader& operator=(const SlotReader&) = delete;
     const GlyphList& entries() const { return *entries_; }
+    const std::shared_ptr<const GlyphList>& list() const { return entries_; }
 
   private:
     DictionarySlot& slot_;
     std::shared_ptr<const GlyphList> entries_;
 };
+
+// The preparations of the dictionaries this thread read last, most recent
+// use first among kKeptPreparations; one made for `list` at `similarity`
+// (exact or not) is kept while the slot holds that list.
+constexpr std::size_t kKeptPreparations = 4;
+
+Preparation& PreparationFor(const std::shared_ptr<const GlyphList>& list, double similarity,
+                            bool exact) {
+    thread_local std::array<std::unique_ptr<Preparation>, kKeptPreparations> kept;
+    thread_local std::uint64_t uses = 0;
+    ++uses;
+    auto same = [&](const Preparation& p) {
+        return !p.source.owner_before(list) && !list.owner_before(p.source) &&
+               !p.source.expired() && p.similarity == similarity && p.exact == exact;
+    };
+    std::unique_ptr<Preparation>* slot = nullptr;
+    for (auto& p : kept) {
+        if (p && same(*p)) {
+            p->lastUse = uses;
+            return *p;
+        }
+        if (slot == nullptr || !p || (*slot && p->lastUse < (*slot)->lastUse)) slot = &p;
+    }
+    *slot = std::make_unique<Preparation>();
+    Preparation& prepared = **slot;
+    prepared.source = list;
+    prepared.similarity = similarity;
+    prepared.exact = exact;
+    prepared.lastUse = uses;
+    prepared.entries = &CheckedEntries(*list, prepared.copy);
+    Scanner::Prepare(prepared);
+    return prepared;
+}
 
 }  // namespace
 
@@ -1230,11 +1378,10 @@ std::string RecognizePicture(DictionarySlot& slot, CaptureBuffer& picture, Colou
     const ForegroundMask mask = Binarize(picture, colour, invert);
     if (mask.size() != static_cast<std::size_t>(w) * h) return {};
     const bool exact = s - kExactAbove > kSimilarityEpsilon;
-    GlyphList copy;
-    const GlyphList& entries = CheckedEntries(reader.entries(), copy);
-    Scanner scanner(entries, mask, w, h, exact, s);
+    Preparation& prepared = PreparationFor(reader.list(), s, exact);
+    Scanner scanner(prepared, mask, w, h);
     scanner.Run();
-    return AssembleText(entries, scanner.placements(), separator, glyphs);
+    return AssembleText(*prepared.entries, scanner.placements(), separator, glyphs);
 }
 
 }  // namespace kelvane::engine
