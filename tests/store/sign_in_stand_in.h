@@ -36,7 +36,8 @@ class SignInStandIn {
 
     int port() const { return port_; }
     // Waits until the client is gone (or has said nothing for 2 s), then:
-    // every byte that came over the socket, as sent...
+    // every byte that came over the socket as it was sent, up to TLS (past
+    // it, what the wire holds is enciphered)...
     const std::string& Wire();
     // ...and the payloads of the client's packets, after TLS (in order).
     const std::vector<std::string>& Payloads();
