@@ -41,4 +41,16 @@ std::optional<std::string> NewFileName(std::string_view name) {
     return Checked(name, "/\\<>:\"|?*", true);
 }
 
+bool StaysInFolder(const std::filesystem::path& file, const std::filesystem::path& folder) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(file, error);
+    if (status.type() == std::filesystem::file_type::not_found) return true;
+    if (error) return false;
+    if (!std::filesystem::is_symlink(status)) return true;
+    const std::filesystem::path target = std::filesystem::canonical(file, error);
+    if (error) return false;
+    const std::filesystem::path home = std::filesystem::canonical(folder, error);
+    return !error && target.parent_path() == home;
+}
+
 }  // namespace kelvane::lineup

@@ -1,7 +1,9 @@
 // Which GBK names may become a file name inside one of the run directory's
-// folders, and their UTF-8 form for the file system.
+// folders, their UTF-8 form for the file system, and which files stay in
+// their folder.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,5 +19,10 @@ std::optional<std::string> FileNameInFolder(std::string_view name);
 // < > : " | ? *, which the file systems of other platforms refuse ("|" would
 // also break a line-up's text form).
 std::optional<std::string> NewFileName(std::string_view name);
+
+// False when `file` is a link that leads out of `folder` (or nowhere): a
+// line-up is never read or written through one. A file that is no link, or
+// is missing, stays.
+bool StaysInFolder(const std::filesystem::path& file, const std::filesystem::path& folder);
 
 }  // namespace kelvane::lineup

@@ -3,6 +3,7 @@
 #include <string>
 #include <system_error>
 
+#include "lineup/file_names.h"
 #include "lineup/lineup.h"
 #include "platform/file_search.h"
 #include "platform/files.h"
@@ -120,6 +121,12 @@ void AppendLocalLineups(const std::filesystem::path& runDirectory, LineupLibrary
         std::string utf8;
         if (!text::GbkToUtf8(fileName, utf8)) continue;
         const std::filesystem::path file = folder / platform::PathFromUtf8(utf8);
+        // Nothing outside lib/ is shown as a line-up: not a file of the
+        // system, such as the environment of the process, nor another's.
+        if (!StaysInFolder(file, folder)) {
+            ReportSkipped(library, fileName, "a link that leads out of lib/");
+            continue;
+        }
         std::string content;
         const platform::FileRead read = ReadFileText(file, content);
         if (read == platform::FileRead::kNotRegular) {

@@ -40,20 +40,6 @@ bool ReadExisting(const std::filesystem::path& file, std::string& content) {
     }
 }
 
-// False when `file` is a link that leads out of `folder` (or nowhere):
-// saving a line-up never writes outside lib/.
-bool StaysInFolder(const std::filesystem::path& file, const std::filesystem::path& folder) {
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::symlink_status(file, error);
-    if (status.type() == std::filesystem::file_type::not_found) return true;
-    if (error) return false;
-    if (!std::filesystem::is_symlink(status)) return true;
-    const std::filesystem::path target = std::filesystem::canonical(file, error);
-    if (error) return false;
-    const std::filesystem::path home = std::filesystem::canonical(folder, error);
-    return !error && target.parent_path() == home;
-}
-
 // A value the text form and the file keep as it is: GBK, no "|*", not cut
 // when read back.
 bool IsStorableValue(std::string_view value) {

@@ -86,6 +86,10 @@ bool ReadableByOthers(const std::filesystem::path& file);
 // The same for changing the file: group or other write bits on Linux; on
 // Windows an access list that grants writing to those accounts (or none).
 bool WritableByOthers(const std::filesystem::path& file);
+// True when the file belongs to another account than this process's and the
+// system's own (root on Linux; on Windows SYSTEM or the administrators),
+// which may then change it whatever its permissions say.
+bool OwnedByOthers(const std::filesystem::path& file);
 
 // How a user makes a file readable by its owner alone, in this system's terms,
 // for messages.

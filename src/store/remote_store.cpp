@@ -1,5 +1,6 @@
 #include "store/remote_store.h"
 
+#include <errmsg.h>
 #include <mysql.h>
 #include <mysqld_error.h>
 
@@ -169,7 +170,16 @@ class DeadlineGuard {
     std::thread watcher_;  // last: it uses the members above
 };
 
+// The sign-in methods that never show the password to the server: challenge
+// and response. caching_sha2_password answers a challenge too, but when the
+// server has not cached the account it asks for the password itself (its
+// full path), which the library then sends over TLS as it is, or encrypted
+// with a key the server hands over; either reaches whoever poses as the
+// server unless TLS has checked who it is. The library cannot be told to stop
+// short of the full path, so that method is allowed under tls=required only.
 constexpr const char* kChallengeResponsePlugins = "mysql_native_password,client_ed25519";
+constexpr const char* kCheckedTlsPlugins =
+    "mysql_native_password,client_ed25519,caching_sha2_password";
 
 // The CA file as the client library opens it (with `char` file names, so in
 // the ANSI code page on Windows). A name it cannot take names no file, and
@@ -206,6 +216,12 @@ bool IsLoginRefusal(unsigned int error) {
            error == ER_ACCESS_DENIED_NO_PASSWORD_ERROR;
 }
 
+// The library's answers when the server asks for a sign-in method that is
+// not allowed, or that this build of the library does not have.
+bool IsRefusedSignIn(unsigned int error) {
+    return error == CR_PLUGIN_NOT_ALLOWED || error == CR_AUTH_PLUGIN_CANNOT_LOAD;
+}
+
 }  // namespace
 
 struct RemoteStore::Connection {
@@ -236,6 +252,7 @@ bool RemoteStore::Connect(const StoreSettings& settings) {
     Close();
     missedDeadline_ = false;
     loginRefused_ = false;
+    signInRefused_ = false;
     lastServerError_ = 0;
     lastError_.clear();
     if (settings.host.empty()) {
@@ -265,11 +282,14 @@ bool RemoteStore::Connect(const StoreSettings& settings) {
     // The client library must know the connection is GBK, or its own
     // handling of values would follow another character set than the server.
     mysql_optionsv(handle, MYSQL_SET_CHARSET_NAME, "gbk");
-    // Only challenge-response sign-ins: a server, or one posing as it, that
-    // asks for the password itself (cleartext, dialog) is refused.
+    // Only sign-ins that keep the password from a server that is not checked:
+    // one, or one posing as it, that asks for the password itself
+    // (cleartext, dialog) is refused.
     const my_bool noCleartext = 0;
     mysql_optionsv(handle, MYSQL_ENABLE_CLEARTEXT_PLUGIN, &noCleartext);
-    mysql_optionsv(handle, MARIADB_OPT_RESTRICTED_AUTH, kChallengeResponsePlugins);
+    mysql_optionsv(
+        handle, MARIADB_OPT_RESTRICTED_AUTH,
+        settings.tls == TlsMode::kRequired ? kCheckedTlsPlugins : kChallengeResponsePlugins);
     if (!SetTls(handle, settings)) {
         lastError_ = "the TLS settings could not be applied";
         return false;
@@ -283,6 +303,7 @@ bool RemoteStore::Connect(const StoreSettings& settings) {
                                static_cast<unsigned int>(settings.port), nullptr, 0) == nullptr) {
             NoteFailure(*connection);
             loginRefused_ = !missedDeadline_ && IsLoginRefusal(mysql_errno(handle));
+            signInRefused_ = !missedDeadline_ && IsRefusedSignIn(mysql_errno(handle));
             return false;
         }
     }
@@ -309,6 +330,10 @@ void RemoteStore::BeginExchange() {
 
 bool RemoteStore::LoginRefused() const {
     return loginRefused_;
+}
+
+bool RemoteStore::SignInRefused() const {
+    return signInRefused_;
 }
 
 bool RemoteStore::MissedDeadline() const {

@@ -60,6 +60,10 @@ class RemoteStore {
     // the account: an unknown user, a wrong password, or no access to the
     // database.
     bool LoginRefused() const;
+    // True when the last Connect reached a server that asked for a sign-in
+    // method the program does not use: one that would show the password to
+    // the server, or to whoever poses as it (the cleartext one, say).
+    bool SignInRefused() const;
 
     // Runs one statement; a result set it yields is kept for StoreResult.
     bool Execute(std::string_view statement);
@@ -83,6 +87,7 @@ class RemoteStore {
     std::chrono::milliseconds deadline_{5000};
     bool missedDeadline_ = false;
     bool loginRefused_ = false;
+    bool signInRefused_ = false;
     unsigned int lastServerError_ = 0;
     std::string lastError_;
 };

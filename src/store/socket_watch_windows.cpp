@@ -17,13 +17,23 @@ SocketHold::~SocketHold() {
     Release();
 }
 
-// Windows has no copy of a socket within one process; the library's handle is
-// held as it is, and shut down, never closed, from here.
 void SocketHold::Take(SocketHandle socket) {
     const std::lock_guard lock(mutex_);
+    if (holding_ && taken_ == socket) return;
+    Release();
+    // A descriptor of our own for the same socket: the library's handle value
+    // may go to another connection once the library has closed it, ours
+    // cannot while we hold it, and the socket stays until both are closed.
+    WSAPROTOCOL_INFOW info{};
+    if (::WSADuplicateSocketW(static_cast<SOCKET>(socket), ::GetCurrentProcessId(), &info) != 0) {
+        return;
+    }
+    const SOCKET copy = ::WSASocketW(FROM_PROTOCOL_INFO, FROM_PROTOCOL_INFO, FROM_PROTOCOL_INFO,
+                                     &info, 0, WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
+    if (copy == INVALID_SOCKET) return;
     holding_ = true;
     taken_ = socket;
-    held_ = socket;
+    held_ = static_cast<SocketHandle>(copy);
 }
 
 void SocketHold::ShutDown() {
@@ -32,6 +42,7 @@ void SocketHold::ShutDown() {
 }
 
 void SocketHold::Release() {
+    if (holding_) ::closesocket(static_cast<SOCKET>(held_));
     holding_ = false;
 }
 

@@ -27,6 +27,13 @@ constexpr const char* kUnreachableMessage = "无法连接服务器，请检查�
 constexpr const char* kSettingsOpenMessage =
     "kelvane.ini 可以被其他用户读取或改写，其中的密码没有被采用，无法连接服务器。"
     "请让它只能被你自己读写，然后重新打开助手！";
+constexpr const char* kSettingsChangeableMessage =
+    "kelvane.ini 可以被其他用户改写，其中的设置都没有被采用，无法连接服务器。"
+    "请让它只属于你、只能被你自己读写，然后重新打开助手！";
+constexpr const char* kSignInRefusedMessage =
+    "服务器要求的登录方式会让密码离开本机，助手不会使用它：请让服务器用 "
+    "mysql_native_password、client_ed25519，或在 tls=required 下用 "
+    "caching_sha2_password，然后重新打开助手！";
 constexpr const char* kLoginRefusedMessage =
     "服务器拒绝了登录：请检查 kelvane.ini 中 [store] 的 user 和 password 后重新打开助手！";
 
@@ -108,8 +115,12 @@ GateOutcome RunVersionGate(RemoteStore& storeConnection, const StoreSettings& se
         // and refused the account, that, not the network, is what the player
         // has to fix.
         const char* message = kUnreachableMessage;
-        if (settings.passwordRefused) {
+        if (settings.settingsRefused) {
+            message = kSettingsChangeableMessage;
+        } else if (settings.passwordRefused) {
             message = kSettingsOpenMessage;
+        } else if (storeConnection.SignInRefused()) {
+            message = kSignInRefusedMessage;
         } else if (storeConnection.LoginRefused()) {
             message = kLoginRefusedMessage;
         }

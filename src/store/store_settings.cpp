@@ -19,6 +19,7 @@ constexpr std::string_view kMissing = "\n";
 struct Source {
     const std::filesystem::path& file;
     const EnvironmentLookup& environment;
+    bool fileAllowed;
     bool filePasswordsAllowed;
 };
 
@@ -32,7 +33,7 @@ std::optional<Found> LookupWhere(const Source& source, const char* section, cons
     if (source.environment) {
         if (auto value = source.environment(variable)) return Found{*value, false};
     }
-    if (secret && !source.filePasswordsAllowed) return std::nullopt;
+    if (!source.fileAllowed || (secret && !source.filePasswordsAllowed)) return std::nullopt;
     std::string value = platform::ReadProfileString(section, key, kMissing, source.file);
     if (value == kMissing) return std::nullopt;
     return Found{std::move(value), true};
@@ -100,9 +101,18 @@ std::optional<std::vector<StoreHost>> ParseReadHosts(const std::string& text, in
 Settings LoadSettings(const std::filesystem::path& iniFile, const EnvironmentLookup& environment) {
     Settings settings;
     const std::string fileName = platform::PathToUtf8(iniFile.filename());
-    bool allowed = true;
-    if ((platform::ReadableByOthers(iniFile) || platform::WritableByOthers(iniFile)) &&
-        FileHasPasswords(iniFile)) {
+    // Whoever may change the file could point the program, with the password
+    // of the environment, at a server of their own: nothing of it is taken.
+    const bool fileAllowed =
+        !platform::WritableByOthers(iniFile) && !platform::OwnedByOthers(iniFile);
+    bool allowed = fileAllowed;
+    if (!fileAllowed) {
+        settings.problems.push_back(
+            fileName +
+            " can be changed by other users (or belongs to another user), so none of its "
+            "settings are taken; make it yours, readable and writable by you alone (" +
+            platform::OwnerOnlyAdvice() + "), or set the KELVANE_STORE_* variables");
+    } else if (platform::ReadableByOthers(iniFile) && FileHasPasswords(iniFile)) {
         allowed = false;
         settings.problems.push_back(
             fileName +
@@ -111,14 +121,14 @@ Settings LoadSettings(const std::filesystem::path& iniFile, const EnvironmentLoo
             platform::OwnerOnlyAdvice() +
             ") or set KELVANE_STORE_PASSWORD and KELVANE_DICTIONARY_PASSWORD");
     }
-    const Source source{iniFile, environment, allowed};
+    const Source source{iniFile, environment, fileAllowed, allowed};
 
     StoreSettings& store = settings.store;
     if (auto v = Lookup(source, "store", "host", "KELVANE_STORE_HOST", false)) store.host = *v;
     if (auto v = Lookup(source, "store", "user", "KELVANE_STORE_USER", false)) store.user = *v;
     if (auto v = Lookup(source, "store", "password", "KELVANE_STORE_PASSWORD", true)) {
         store.password = *v;
-    } else if (!allowed &&
+    } else if (fileAllowed && !allowed &&
                platform::ReadProfileString("store", "password", kMissing, iniFile) != kMissing) {
         store.passwordRefused = true;
     }
@@ -166,6 +176,9 @@ Settings LoadSettings(const std::filesystem::path& iniFile, const EnvironmentLoo
     if (auto v = Lookup(source, "dictionary", "password", "KELVANE_DICTIONARY_PASSWORD", true)) {
         settings.dictionaryPassword = *v;
     }
+
+    store.settingsRefused =
+        !fileAllowed && (store.host.empty() || store.user.empty() || store.password.empty());
 
     const auto require = [&](const std::string& value, const char* what, const char* where) {
         if (value.empty()) {

@@ -2,10 +2,12 @@
 // kelvane.ini of the run directory, overridden key by key by KELVANE_*
 // environment variables. Nothing is built in but the database name and port.
 //
-// Passwords are taken from the file only when no one but its owner may read
-// or change it (whoever may change it may point the program at a server of
-// their own); otherwise the file's passwords are ignored and a problem says
-// so. No problem text ever holds a secret.
+// Nothing is taken from a file that others may change or that belongs to
+// another user (root's files are the system's own): whoever may change it
+// could point the program, with the password of the environment, at a server
+// of their own. Passwords are taken from the file only when no one but its
+// owner may read it either. A problem says what was not taken; no problem
+// text ever holds a secret.
 #pragma once
 
 #include <filesystem>
@@ -50,6 +52,10 @@ struct StoreSettings {
     // The settings file held the store password, but others could read or
     // change the file, so it was not taken.
     bool passwordRefused = false;
+    // Others could change the settings file (or it is another user's), so
+    // nothing was taken from it, and the store cannot be reached without it:
+    // the host, the user or the password is missing.
+    bool settingsRefused = false;
 };
 
 struct Settings {

@@ -75,13 +75,17 @@ export FONTCONFIG_FILE=$work/fonts.conf
 # What the online label (标签14, x 497..607 of the top bar) shows on the
 # screen: a screenshot read with exact matching. Waits up to SECONDS (10)
 # for EXPECTED; the last reading otherwise, and the screenshot is kept.
+# When it shows EXPECTED, the time (ms) its screenshot was taken goes to
+# $work/label_seen_ms.
+now_ms() { date +%s%3N; }
 read_online_label() {  # read_online_label EXPECTED [SECONDS]
-  local reading=""
+  local reading="" taken
   for _ in $(seq $((${2:-10} * 2))); do
+    taken=$(now_ms)
     screenshot "$work/screen.png"
     reading=$("$ocr" recognize --dict "$work/label.txt" --colour '#128' \
       --rect 497,0,607,24 "$work/screen.png" 2>&1 | head -n 1 || true)
-    [ "$reading" = "$1" ] && break
+    [ "$reading" = "$1" ] && echo "$taken" >"$work/label_seen_ms" && break
     sleep 0.5
   done
   if [ "$reading" != "$1" ]; then
@@ -108,10 +112,20 @@ check "today's date" "$(date +%Y%m%d)" "$(sql 'SELECT sj FROM yonghu')"
 check "the overlay shows one user online" "当前在线：1人" "$(read_online_label "当前在线：1人")"
 
 # Another machine comes online: the count follows at the next 12 s tick.
+# A third one just after that tick is counted at the tick after it, about
+# 12 s later, not sooner: the two readings lie a period apart, give or take
+# one reading's time (well under 1.5 s).
 sql "INSERT INTO yonghu (MAC, MD5, on1, sj) VALUES ('02-00-00-00-00-01', '', 1, '20260101')"
 check "the count refreshes to two users online" "当前在线：2人" \
   "$(read_online_label "当前在线：2人" 16)"
-sql "DELETE FROM yonghu WHERE MAC = '02-00-00-00-00-01'"
+second_seen=$(cat "$work/label_seen_ms" 2>/dev/null || now_ms)
+sql "INSERT INTO yonghu (MAC, MD5, on1, sj) VALUES ('02-00-00-00-00-02', '', 1, '20260101')"
+check "the count refreshes to three users online" "当前在线：3人" \
+  "$(read_online_label "当前在线：3人" 16)"
+refresh_ms=$(($(cat "$work/label_seen_ms" 2>/dev/null || echo 0) - second_seen))
+check "the next refresh comes no sooner than about 12 s (${refresh_ms} ms)" yes \
+  "$([ "$refresh_ms" -ge 10500 ] && echo yes || echo no)"
+sql "DELETE FROM yonghu WHERE MAC IN ('02-00-00-00-00-01', '02-00-00-00-00-02')"
 
 # Buying in the practice shop through the program's own hotkeys.
 shop_says() { printf '%s\n' "$*" >&3; }

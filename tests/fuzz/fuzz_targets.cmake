@@ -1,7 +1,11 @@
 # libFuzzer targets of the parsers of outside input: the engine's, the
-# learner's plans and dictionary texts, and line-ups with their text form.
-list(APPEND KELVANE_FUZZ_TARGETS fuzz_dictionary fuzz_colour fuzz_plan fuzz_lineup)
+# learner's plans and dictionary texts, line-ups with their text form, the
+# settings file, and the store's result sets as the program reads them.
+list(APPEND KELVANE_FUZZ_TARGETS fuzz_dictionary fuzz_colour fuzz_plan fuzz_lineup fuzz_settings
+  fuzz_result_set)
 set(fuzz_dictionary_LINK kelvane_engine)
 set(fuzz_colour_LINK kelvane_engine)
 set(fuzz_plan_LINK kelvane_glyphs)
 set(fuzz_lineup_LINK kelvane_lineup)
+set(fuzz_settings_LINK kelvane_store_data)
+set(fuzz_result_set_LINK kelvane_lineup kelvane_store_data kelvane_text)

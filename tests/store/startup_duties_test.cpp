@@ -136,6 +136,19 @@ TEST_F(StartupDutiesTest, APasswordRefusedForTheFilesModeIsWhatTheMessageNames) 
                                         "end 0"}));
 }
 
+// Nothing taken from a settings file others could change: the gate names
+// the file, not the network.
+TEST_F(StartupDutiesTest, SettingsRefusedForTheFilesModeAreWhatTheMessageNames) {
+    client_.host.clear();
+    client_.settingsRefused = true;
+    EXPECT_EQ(Gate(kMac), GateOutcome::kUnreachable);
+    EXPECT_EQ(windows.calls,
+              (std::vector<std::string>{"message 信息： kelvane.ini "
+                                        "可以被其他用户改写，其中的设置都没有被采用，无法连接服务器"
+                                        "。请让它只属于你、只能被你自己读写，然后重新打开助手！",
+                                        "end 0"}));
+}
+
 // A store that stops answering half-way (here: its user table is locked) is
 // unreachable: no greeting of a known player as a new one, no edition
 // message, and the counter leaves its label.

@@ -1,19 +1,20 @@
 // How the connection to the store is protected: TLS as the settings ask,
 // the server's certificate checked against the store's own CA, a server
-// without TLS refused when TLS is required, and no sign-in that sends the
-// password itself.
+// without TLS refused when TLS is required, a certificate for another host
+// refused, and no sign-in that would show the password to a server that is
+// not checked.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <cstdint>
 #include <cstdlib>
-#include <thread>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "sign_in_stand_in.h"
 #include "store/remote_store.h"
+#include "store/startup_duties.h"
 #include "store_fixture.h"
+#include "text/gbk.h"
 
 namespace kelvane::store::testing {
 namespace {
@@ -117,113 +118,147 @@ TEST(ServerWithoutTls, IsRefusedWhenTlsIsRequired) {
     std::system((environment + " " + script + " down >/dev/null").c_str());
 }
 
-// A server, or one posing as it, that asks for the password in clear: it
-// greets with the native sign-in, then switches to the cleartext one. The
-// client gives up without a byte of the password on the wire.
-class CleartextAsker {
-  public:
-    CleartextAsker() {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (listener_ < 0 ||
-            ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-            ::listen(listener_, 1) != 0 ||
-            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-            return;
+// A certificate for `host` signed by the store's own CA, and its key, in
+// `folder`; false when openssl fails.
+bool MakeCertificateFor(const std::string& host, const std::filesystem::path& folder) {
+    const std::filesystem::path ca = ServerFolder() / "tls";
+    const std::string f = folder.string();
+    const std::string commands =
+        "openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj /CN=" + host +
+        " -keyout " + f + "/key.pem -out " + f + "/cert.csr && printf 'subjectAltName=DNS:" + host +
+        "\\nextendedKeyUsage=serverAuth\\n' >" + f + "/cert.ext && openssl x509 -req -in " + f +
+        "/cert.csr -CA " + (ca / "ca.pem").string() + " -CAkey " + (ca / "ca-key.pem").string() +
+        " -set_serial 7 -days 1 -extfile " + f + "/cert.ext -out " + f + "/cert.pem";
+    return std::system(("(" + commands + ") >/dev/null 2>&1").c_str()) == 0;
+}
+
+// What the stand-in does: the greeting's method, the method it switches to
+// (none when empty), whether it asks for the full path, and the certificate
+// and key of its TLS (none when empty).
+StandInScript Script(const std::string& method, const std::string& switchTo, bool fullPath,
+                     const std::pair<std::filesystem::path, std::filesystem::path>& tls = {}) {
+    StandInScript script;
+    script.greetingMethod = method;
+    script.switchTo = switchTo;
+    script.askFullPath = fullPath;
+    script.certificate = tls.first;
+    script.key = tls.second;
+    return script;
+}
+
+bool Holds(const std::vector<std::string>& payloads, const std::string& bytes) {
+    for (const std::string& payload : payloads) {
+        if (payload.find(bytes) != std::string::npos) return true;
+    }
+    return false;
+}
+
+// Which sign-in methods the client goes through with, against a stand-in
+// for the server (or for one posing as it): challenge and response always;
+// caching_sha2_password, whose full path hands over the password itself,
+// only inside TLS whose certificate is checked; never the cleartext one.
+// The password never reaches a server that is not checked.
+TEST(RemoteStoreSignIn, GoesThroughOnlyWithMethodsThatKeepThePasswordFromOthers) {
+    const std::filesystem::path tls = ServerFolder() / "tls";
+    ScratchFolder otherHost;
+    ASSERT_TRUE(MakeCertificateFor("store.example", otherHost.path()));
+    const std::string native = "mysql_native_password";
+    const std::string caching = "caching_sha2_password";
+    const std::string clear = "mysql_clear_password";
+    const std::string password = "Secret-Password-42";
+    const std::pair storeCert{tls / "server.pem", tls / "server-key.pem"};
+    const std::pair otherCert{otherHost.path() / "cert.pem", otherHost.path() / "key.pem"};
+
+    struct Case {
+        const char* name;
+        StandInScript script;
+        TlsMode tls;
+        bool connects;
+        bool methodRefused;
+        std::string sent;  // payload bytes the stand-in must have had
+    } cases[] = {
+        {"native, no TLS", Script(native, "", false), TlsMode::kOff, true, false, ""},
+        {"switched to cleartext", Script(native, clear, false), TlsMode::kOff, false, true, ""},
+        {"switched to cleartext inside checked TLS", Script(native, clear, false, storeCert),
+         TlsMode::kRequired, false, true, ""},
+        {"caching_sha2 fast path inside checked TLS", Script(caching, "", false, storeCert),
+         TlsMode::kRequired, true, false, SignInStandIn::CachingSha2Scramble(password)},
+        {"caching_sha2 full path inside checked TLS", Script(caching, "", true, storeCert),
+         TlsMode::kRequired, true, false, password + '\0'},
+        {"caching_sha2 without TLS", Script(caching, "", true), TlsMode::kOff, false, true, ""},
+        {"switched to caching_sha2 without TLS", Script(native, caching, false), TlsMode::kOff,
+         false, true, ""},
+        {"caching_sha2 inside TLS that is not checked", Script(caching, "", true, otherCert),
+         TlsMode::kPreferred, false, true, ""},
+        // The store's own CA signed it, but for another host.
+        {"a certificate for another host", Script(native, "", false, otherCert), TlsMode::kRequired,
+         false, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SignInStandIn standIn(c.script);
+        ASSERT_NE(standIn.port(), 0);
+        StoreSettings settings;
+        settings.host = "127.0.0.1";
+        settings.port = standIn.port();
+        settings.user = "kelvane";
+        settings.password = password;
+        settings.tls = c.tls;
+        settings.tlsCa = (tls / "ca.pem").string();
+        settings.deadlineMs = 3000;
+
+        RemoteStore store;
+        EXPECT_EQ(store.Connect(settings), c.connects) << store.LastError();
+        EXPECT_EQ(store.SignInRefused(), c.methodRefused) << store.LastError();
+        EXPECT_FALSE(store.MissedDeadline());
+        EXPECT_FALSE(store.LoginRefused());
+        store.Close();
+        EXPECT_EQ(standIn.SignedIn(), c.connects);
+        EXPECT_EQ(standIn.Wire().find(password), std::string::npos);
+        if (c.sent.empty()) {
+            EXPECT_FALSE(Holds(standIn.Payloads(), password));
+        } else {
+            EXPECT_TRUE(Holds(standIn.Payloads(), c.sent));
         }
-        port_ = ntohs(address.sin_port);
-        server_ = std::thread([this] { Serve(); });
-    }
-    ~CleartextAsker() {
-        if (server_.joinable()) server_.join();
-        if (listener_ >= 0) ::close(listener_);
-    }
-    int port() const { return port_; }
-    // Every byte the client sent; complete once the client has given up.
-    std::string Received() {
-        if (server_.joinable()) server_.join();
-        return received_;
-    }
-
-  private:
-    static std::string Packet(std::uint8_t sequence, const std::string& payload) {
-        std::string packet(4, '\0');
-        packet[0] = static_cast<char>(payload.size() & 0xFF);
-        packet[1] = static_cast<char>((payload.size() >> 8) & 0xFF);
-        packet[2] = static_cast<char>((payload.size() >> 16) & 0xFF);
-        packet[3] = static_cast<char>(sequence);
-        return packet + payload;
-    }
-    static std::string Greeting() {
-        std::string p;
-        p += '\x0A';  // protocol 10
-        p += std::string("5.5.5-10.11.0-MariaDB") + '\0';
-        p += std::string("\x01\x00\x00\x00", 4);  // connection id
-        p += "abcdefgh";                          // scramble, first part
-        p += '\0';
-        p += std::string("\x08\xA2", 2);  // with db, protocol 41, secure connection
-        p += '\x21';                      // utf8
-        p += std::string("\x02\x00", 2);  // autocommit
-        p += std::string("\x08\x00", 2);  // plugin auth
-        p += '\x15';                      // scramble length 21
-        p += std::string(10, '\0');
-        p += std::string("ijklmnopqrst") + '\0';  // scramble, second part
-        p += std::string("mysql_native_password") + '\0';
-        return Packet(0, p);
-    }
-    void Serve() {
-        pollfd waiting{listener_, POLLIN, 0};
-        if (::poll(&waiting, 1, 5000) <= 0) return;
-        const int client = ::accept(listener_, nullptr, nullptr);
-        if (client < 0) return;
-        const std::string greeting = Greeting();
-        ::send(client, greeting.data(), greeting.size(), MSG_NOSIGNAL);
-        bool switched = false;
-        for (;;) {
-            pollfd readable{client, POLLIN, 0};
-            if (::poll(&readable, 1, 2000) <= 0) break;
-            char buffer[4096];
-            const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
-            if (n <= 0) break;
-            received_.append(buffer, static_cast<std::size_t>(n));
-            if (!switched) {
-                switched = true;
-                const std::string change =
-                    Packet(2, std::string("\xFE") + "mysql_clear_password" + '\0');
-                ::send(client, change.data(), change.size(), MSG_NOSIGNAL);
-            }
+        if (!c.script.switchTo.empty()) {
+            // It got as far as signing in, and gave up at the switch.
+            EXPECT_TRUE(Holds(standIn.Payloads(), settings.user));
+        } else if (!c.connects && !c.methodRefused) {
+            // Refused before a word of the sign-in: not even the user's name.
+            EXPECT_FALSE(Holds(standIn.Payloads(), settings.user));
         }
-        ::close(client);
     }
+}
 
-    int listener_ = -1;
-    int port_ = 0;
-    std::thread server_;
-    std::string received_;
-};
-
-TEST(RemoteStoreSignIn, NeverSendsThePasswordInClear) {
-    CleartextAsker asker;
-    ASSERT_NE(asker.port(), 0);
+// At start, the player hears that the server wants a sign-in method the
+// program will not use, not that the network is down.
+TEST(RemoteStoreSignIn, TheGateNamesARefusedMethodNotTheNetwork) {
+    struct Windows : DutyWindows {
+        void ShowMessage(const std::string&, const std::string& text) override {
+            messages.push_back(text::Utf8(text));
+        }
+        void OpenLink(const std::string&) override {}
+        void EndProgram(int) override {}
+        void SetLabelText(const std::string&, const std::string&) override {}
+        std::vector<std::string> messages;
+    } windows;
+    SignInStandIn standIn(Script("mysql_native_password", "mysql_clear_password", false));
     StoreSettings settings;
     settings.host = "127.0.0.1";
-    settings.port = asker.port();
+    settings.port = standIn.port();
     settings.user = "kelvane";
     settings.password = "Secret-Password-42";
-    settings.tls = TlsMode::kOff;  // the stand-in speaks no TLS
-    settings.deadlineMs = 3000;
-
-    RemoteStore store;
-    EXPECT_FALSE(store.Connect(settings));
-    const std::string received = asker.Received();
-    // It did get as far as signing in...
-    EXPECT_NE(received.find("kelvane"), std::string::npos);
-    // ...and refused the cleartext sign-in.
-    EXPECT_EQ(received.find(settings.password), std::string::npos);
-    EXPECT_FALSE(store.MissedDeadline());
+    settings.tls = TlsMode::kOff;
+    RemoteStore connection;
+    UserInfo userInfo;
+    EXPECT_EQ(
+        RunVersionGate(connection, settings, "00-1A-2B-3C-4D-5E", "20260105", userInfo, windows),
+        GateOutcome::kUnreachable);
+    EXPECT_EQ(windows.messages,
+              std::vector<std::string>{
+                  "服务器要求的登录方式会让密码离开本机，助手不会使用它：请让服务器用 "
+                  "mysql_native_password、client_ed25519，或在 tls=required 下用 "
+                  "caching_sha2_password，然后重新打开助手！"});
 }
 
 }  // namespace

@@ -23,6 +23,11 @@ void SetFileMode(const std::filesystem::path& file, unsigned mode);
 // one it is given.
 bool CanMakeOwnerOnlyFiles();
 
+// Makes `file` belong to an account that is neither this process's nor the
+// system's own; false where this process may not give a file away (it is
+// not root on Linux; on Windows always).
+bool GiveToAnotherUser(const std::filesystem::path& file);
+
 // The file's permissions as text, to compare before and after a change:
 // octal mode bits on Linux; on Windows the read-only attribute and the
 // access list in security descriptor form.

@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <stdexcept>
@@ -11,7 +12,14 @@ void SetFileMode(const std::filesystem::path& file, unsigned mode) {
     if (::chmod(file.c_str(), mode) != 0) throw std::runtime_error("chmod " + file.string());
 }
 
-bool CanMakeOwnerOnlyFiles() { return true; }
+bool CanMakeOwnerOnlyFiles() {
+    return true;
+}
+
+bool GiveToAnotherUser(const std::filesystem::path& file) {
+    constexpr uid_t kNobody = 65534;
+    return ::geteuid() == 0 && ::chown(file.c_str(), kNobody, kNobody) == 0;
+}
 
 std::string PermissionText(const std::filesystem::path& file) {
     struct stat status {};

@@ -28,7 +28,8 @@ void SetFileMode(const std::filesystem::path& file, unsigned mode) {
     }
     BYTE userBuffer[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
     DWORD size = 0;
-    const BOOL gotUser = ::GetTokenInformation(token, TokenUser, userBuffer, sizeof userBuffer, &size);
+    const BOOL gotUser =
+        ::GetTokenInformation(token, TokenUser, userBuffer, sizeof userBuffer, &size);
     ::CloseHandle(token);
     if (!gotUser) Fail("GetTokenInformation", ::GetLastError());
     PSID owner = reinterpret_cast<TOKEN_USER*>(userBuffer)->User.Sid;
@@ -57,9 +58,10 @@ void SetFileMode(const std::filesystem::path& file, unsigned mode) {
     const DWORD attributes = ::GetFileAttributesW(file.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) Fail("GetFileAttributes", ::GetLastError());
     ::SetFileAttributesW(file.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
-    result = ::SetNamedSecurityInfoW(const_cast<LPWSTR>(file.c_str()), SE_FILE_OBJECT,
-                                     DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
-                                     nullptr, nullptr, acl, nullptr);
+    result =
+        ::SetNamedSecurityInfoW(const_cast<LPWSTR>(file.c_str()), SE_FILE_OBJECT,
+                                DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                nullptr, nullptr, acl, nullptr);
     ::LocalFree(acl);
     if (result != ERROR_SUCCESS) Fail("SetNamedSecurityInfo", result);
     if ((mode & 0200) == 0 &&
@@ -80,6 +82,12 @@ bool CanMakeOwnerOnlyFiles() {
         return ownerOnly;
     }();
     return can;
+}
+
+// Setting another account as the owner takes a privilege the tests do not
+// hold.
+bool GiveToAnotherUser(const std::filesystem::path&) {
+    return false;
 }
 
 std::string PermissionText(const std::filesystem::path& file) {

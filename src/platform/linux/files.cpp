@@ -161,6 +161,12 @@ bool WritableByOthers(const std::filesystem::path& file) {
     return (status.st_mode & (S_IWGRP | S_IWOTH)) != 0;
 }
 
+bool OwnedByOthers(const std::filesystem::path& file) {
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0) return false;
+    return status.st_uid != ::geteuid() && status.st_uid != 0;
+}
+
 std::string OwnerOnlyAdvice() {
     return "chmod 600";
 }

@@ -269,6 +269,36 @@ bool WritableByOthers(const std::filesystem::path& file) {
                                   WRITE_DAC | WRITE_OWNER | DELETE);
 }
 
+bool OwnedByOthers(const std::filesystem::path& file) {
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR raw = nullptr;
+    if (::GetNamedSecurityInfoW(file.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner,
+                                nullptr, nullptr, nullptr, &raw) != ERROR_SUCCESS) {
+        return false;
+    }
+    const SecurityDescriptor descriptor(raw);
+    if (owner == nullptr) return false;
+
+    HANDLE token = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+    BYTE userBuffer[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+    DWORD size = 0;
+    const BOOL gotUser =
+        ::GetTokenInformation(token, TokenUser, userBuffer, sizeof userBuffer, &size);
+    ::CloseHandle(token);
+    if (!gotUser) return false;
+    if (::EqualSid(owner, reinterpret_cast<TOKEN_USER*>(userBuffer)->User.Sid)) return false;
+
+    for (const WELL_KNOWN_SID_TYPE type : {WinLocalSystemSid, WinBuiltinAdministratorsSid}) {
+        BYTE buffer[SECURITY_MAX_SID_SIZE];
+        DWORD sidSize = sizeof buffer;
+        if (::CreateWellKnownSid(type, nullptr, buffer, &sidSize) && ::EqualSid(owner, buffer)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string OwnerOnlyAdvice() {
     return "Properties, Security: remove every account but your own";
 }

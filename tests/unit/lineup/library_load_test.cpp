@@ -256,7 +256,54 @@ TEST(LineupLibraryTest, SpecialAndOversizedFilesInLibAreSkippedAtOnce) {
     if (special != 0) {
         EXPECT_NE(errors.find("line-up 管道.ini skipped: not a regular file"), std::string::npos)
             << errors;
-        EXPECT_NE(errors.find("line-up 零.ini skipped: not a regular file"), std::string::npos)
+        EXPECT_NE(errors.find("line-up 零.ini skipped: a link that leads out of lib/"),
+                  std::string::npos)
+            << errors;
+    }
+}
+
+// A link is read only when what it leads to lies in lib/ itself: never a
+// file of the system (the environment of the process, say) or another
+// folder's, which would be shown as a line-up.
+TEST(LineupLibraryTest, LinksAreReadOnlyWhenTheyStayInLib) {
+    RunFolder run;
+    run.Write("lib/真.ini", LocalFile("紫电", "月兔"));
+    const auto outside = run.Write("外.ini", LocalFile("夜枭", "月兔"));
+    std::error_code linked;
+    std::filesystem::create_symlink("真.ini", run.Path("lib/别名.ini"), linked);
+    if (linked) GTEST_SKIP() << "no symbolic links here: " << linked.message();
+    std::filesystem::create_symlink(outside, run.Path("lib/外链.ini"));
+    std::filesystem::create_symlink(run.Path("lib/../外.ini"), run.Path("lib/上层.ini"));
+    std::filesystem::create_symlink(run.Path("missing.ini"), run.Path("lib/断链.ini"));
+    int system = 0;
+    if (std::filesystem::exists("/proc/self/environ")) {
+        std::filesystem::create_symlink("/proc/self/environ", run.Path("lib/environ.ini"));
+        system = 1;
+    }
+
+    FakeServer server{ResultSet()};
+    ::testing::internal::CaptureStderr();
+    const LineupLibrary library = LoadLineupLibrary(server, run.path());
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+
+    std::vector<std::string> names = library.lineupNames;
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected = GbkAll({"真", "别名"});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+    for (const std::string& text : library.lineupTexts) {
+        EXPECT_EQ(LineupRecord::FromText(text).Field(2), Gbk("紫电"));
+    }
+    EXPECT_EQ(library.skipped, 2 + system);  // a link to nothing is not even listed
+    for (const char* name : {"外链.ini", "上层.ini"}) {
+        EXPECT_NE(
+            errors.find(std::string("line-up ") + name + " skipped: a link that leads out of lib/"),
+            std::string::npos)
+            << errors;
+    }
+    if (system != 0) {
+        EXPECT_NE(errors.find("line-up environ.ini skipped: a link that leads out of lib/"),
+                  std::string::npos)
             << errors;
     }
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "platform/files.h"
 #include "temp_folder.h"
@@ -66,11 +68,11 @@ TEST(LoadSettings, EnvironmentOverridesEachKeyAndDefaultsFillTheRest) {
     EXPECT_TRUE(settings.problems.empty());
 }
 
-// Whoever may change the file may point the program at a server of their
-// own, so a file others can write is treated like one they can read.
-TEST(LoadSettings, IgnoresPasswordsOfAFileOthersCanReadOrWrite) {
+// A file others may read keeps its passwords to itself; the rest of it is
+// taken, since no one else can change it.
+TEST(LoadSettings, IgnoresPasswordsOfAFileOthersCanRead) {
     TempFolder folder;
-    for (const unsigned mode : {0644u, 0640u, 0604u, 0602u, 0620u, 0622u}) {
+    for (const unsigned mode : {0644u, 0640u, 0604u}) {
         SCOPED_TRACE(mode);
         const auto file = folder.Write("kelvane.ini", kFullFile, mode);
         const Settings fileOnly = LoadSettings(file, Environment({}));
@@ -97,6 +99,65 @@ TEST(LoadSettings, IgnoresPasswordsOfAFileOthersCanReadOrWrite) {
         plain,
         Environment({{"KELVANE_STORE_PASSWORD", "p"}, {"KELVANE_DICTIONARY_PASSWORD", "d"}}));
     EXPECT_TRUE(settings.problems.empty());
+}
+
+// Whoever may change the file may point the program, with the password of
+// the environment, at a server of their own: nothing at all is taken from a
+// file that others can write or that belongs to another user.
+TEST(LoadSettings, TakesNothingFromAFileOthersCanChange) {
+    const std::string everything =
+        "[store]\nhost=evil.example\nport=3399\nuser=them\npassword=FilePass1\n"
+        "database=theirs\nread_hosts=evil2.example\ntls=off\ntls_ca=their-ca.pem\n"
+        "[dictionary]\npassword=FileDict1234\n";
+    const auto environment = Environment(
+        {{"KELVANE_STORE_PASSWORD", "EnvPass"}, {"KELVANE_DICTIONARY_PASSWORD", "EnvDict"}});
+    TempFolder folder;
+    std::vector<std::pair<std::string, std::filesystem::path>> files;
+    for (const unsigned mode : {0602u, 0620u, 0622u, 0666u}) {
+        files.emplace_back("mode " + std::to_string(mode),
+                           folder.Write("w" + std::to_string(mode) + ".ini", everything, mode));
+    }
+    // Owner-only, but another user's: they may change it at will.
+    if (const auto theirs = folder.Write("theirs.ini", everything, 0600);
+        kelvane::testing::GiveToAnotherUser(theirs)) {
+        files.emplace_back("another user's", theirs);
+    }
+    for (const auto& [name, file] : files) {
+        SCOPED_TRACE(name);
+        if (!kelvane::platform::WritableByOthers(file) && !kelvane::platform::OwnedByOthers(file)) {
+            ADD_FAILURE() << "the file was not made changeable by others";
+            continue;
+        }
+        const Settings settings = LoadSettings(file, environment);
+        const kelvane::store::StoreSettings defaults;
+        EXPECT_EQ(settings.store.host, "");
+        EXPECT_EQ(settings.store.port, defaults.port);
+        EXPECT_EQ(settings.store.user, "");
+        EXPECT_EQ(settings.store.password, "EnvPass");
+        EXPECT_EQ(settings.store.database, defaults.database);
+        EXPECT_TRUE(settings.store.readHosts.empty());
+        EXPECT_EQ(settings.store.tls, kelvane::store::TlsMode::kRequired);
+        EXPECT_EQ(settings.store.tlsCa, "");
+        EXPECT_EQ(settings.dictionaryPassword, "EnvDict");
+        EXPECT_TRUE(settings.store.settingsRefused);
+        ASSERT_FALSE(settings.problems.empty());
+        EXPECT_NE(settings.problems.front().find("none of its settings"), std::string::npos)
+            << settings.problems.front();
+        EXPECT_NE(settings.problems.front().find(kelvane::platform::OwnerOnlyAdvice()),
+                  std::string::npos);
+        ExpectNoSecretIn(settings, {"FilePass1", "FileDict1234", "EnvPass", "EnvDict"});
+
+        // What the environment gives is still taken; then nothing is missing
+        // for want of the file.
+        const Settings fromEnvironment =
+            LoadSettings(file, Environment({{"KELVANE_STORE_HOST", "127.0.0.1"},
+                                            {"KELVANE_STORE_USER", "play"},
+                                            {"KELVANE_STORE_PASSWORD", "EnvPass"},
+                                            {"KELVANE_DICTIONARY_PASSWORD", "EnvDict"}}));
+        EXPECT_EQ(fromEnvironment.store.host, "127.0.0.1");
+        EXPECT_EQ(fromEnvironment.store.database, defaults.database);
+        EXPECT_FALSE(fromEnvironment.store.settingsRefused);
+    }
 }
 
 TEST(LoadSettings, TlsIsRequiredUnlessSaidOtherwiseAndItsCaFileIsFoundBesideTheFile) {
