@@ -3,7 +3,8 @@
 // (561 x 371, one name, "#123"), through ScreenKit::RecognizeText over a
 // PictureScreen of exactly that picture, so the "capture" is a copy of it.
 // Dictionaries are made in process by the same code as kelvane-ocr mkdict.
-// Tesseract, kept loaded, reads the same strip for comparison.
+// Tesseract, kept loaded, reads the same strip for comparison, and one plain
+// pass over the strip's pixels shows how far a read is from memory speed.
 //
 // Prints Google Benchmark's table on stderr and the medians on stdout as
 // "figure NAME VALUE UNIT".
@@ -270,6 +271,24 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->Repetitions(10)
         ->ReportAggregatesOnly(true);
+    // One pass over the strip's pixels, as the capture hands them to the
+    // read: the least a read of the whole picture could take.
+    benchmark::RegisterBenchmark("memory_pass_strip",
+                                 [&](benchmark::State& state) {
+                                     const std::size_t words = strip.pixels.size() / 8;
+                                     for (auto _ : state) {
+                                         std::uint64_t sum = 0;
+                                         for (std::size_t k = 0; k < words; ++k) {
+                                             std::uint64_t word;
+                                             std::memcpy(&word, strip.pixels.data() + 8 * k, 8);
+                                             sum += word;
+                                         }
+                                         benchmark::DoNotOptimize(sum);
+                                     }
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(10)
+        ->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark("recognize_strip_gb2312", recognize, &gb2312Strip, "#121")
         ->Unit(benchmark::kMillisecond)
         ->Repetitions(10)
@@ -346,6 +365,9 @@ int main(int argc, char** argv) {
     std::cout.setf(std::ios::fixed);
     std::cout.precision(4);
     figure("recognize_strip_roster_ms", median("recognize_strip_roster"), "ms");
+    figure("memory_pass_strip_ms", median("memory_pass_strip"), "ms");
+    figure("recognize_strip_memory_passes",
+           median("recognize_strip_roster") / median("memory_pass_strip"), "x");
     figure("recognize_strip_gb2312_ms", median("recognize_strip_gb2312"), "ms");
     figure("recognize_recipe_region_ms", median("recognize_recipe_region"), "ms");
     figure("recognize_strip_many_sizes_ms", median("recognize_strip_many_sizes"), "ms");

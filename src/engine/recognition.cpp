@@ -264,7 +264,8 @@ class Scanner {
           envelopeMade_(prepared.envelopeMade),
           tolerances_(prepared.tolerances),
           stripKeys_(prepared.stripKeys),
-          claim_(static_cast<std::size_t>(w) * h),
+          claim_(new std::uint8_t[static_cast<std::size_t>(w) * h]),
+          unclaimedRow_(static_cast<std::size_t>(w), 0),
           claimedFrom_(h, w),
           claimedTo_(h, -1),
           rowPrefix_(h + 1) {
@@ -471,15 +472,14 @@ class Scanner {
     void ScanRow(int g, const CandidateTable& table, int y) {
         const GlyphGroup& group = groups_[g];
         const int W = group.width;
-        const std::uint8_t* claimRow = claim_.data() + static_cast<std::size_t>(y) * w_;
         // Columns whose count has no candidate are passed over: nothing is
         // placed there, and no claim is read.
         MarkWindowsInRange(W, table.low, table.high);
         int x = NextPosition(0);
         auto advance = [&](int to) { x = NextPosition(to); };
         while (x <= w_ - W) {
-            if (claimRow[x] != 0) {
-                advance(x + claimRow[x]);
+            if (const std::uint8_t claim = *ClaimAt(x, y); claim != 0) {
+                advance(x + claim);
                 continue;
             }
             const int v = BandCount(x, x + W);
@@ -1117,7 +1117,10 @@ class Scanner {
     void Place(int entry, int x, int y) {
         const GlyphEntry& e = entries_[entry];
         for (int r = y; r < y + e.outerHeight; ++r) {
-            std::uint8_t* claims = claim_.data() + static_cast<std::size_t>(r) * w_ + x;
+            std::uint8_t* row = claim_.get() + static_cast<std::size_t>(r) * w_;
+            // A row's claims are cleared when it gets its first.
+            if (claimedTo_[r] < 0) std::memset(row, 0, static_cast<std::size_t>(w_));
+            std::uint8_t* claims = row + x;
             for (int c = 0; c < e.outerWidth; ++c)
                 claims[c] = static_cast<std::uint8_t>(e.outerWidth - c);
             claimedFrom_[r] = std::min(claimedFrom_[r], x);
@@ -1134,7 +1137,8 @@ class Scanner {
         return mask_.data() + static_cast<std::size_t>(y) * w_ + x;
     }
     const std::uint8_t* ClaimAt(int x, int y) const {
-        return claim_.data() + static_cast<std::size_t>(y) * w_ + x;
+        if (claimedTo_[y] < 0) return unclaimedRow_.data() + x;
+        return claim_.get() + static_cast<std::size_t>(y) * w_ + x;
     }
 
     const GlyphList& entries_;
@@ -1162,8 +1166,12 @@ class Scanner {
     int firstClaimedRow_ = INT_MAX;  // rows with claimed cells lie in [first, last]
     int lastClaimedRow_ = -1;
     std::size_t rowWords_ = 0;
-    std::vector<std::uint64_t> maskBits_;   // the mask, rowWords_ words per row
-    std::vector<std::uint8_t> claim_;       // ClaimMap
+    std::vector<std::uint64_t> maskBits_;  // the mask, rowWords_ words per row
+    // The claim map: claimed cells hold the columns left to their glyph's
+    // right edge. Rows with no claim (claimedTo_ -1) are not cleared; they
+    // read as unclaimedRow_.
+    std::unique_ptr<std::uint8_t[]> claim_;
+    std::vector<std::uint8_t> unclaimedRow_;
     std::vector<std::uint64_t> claimBits_;  // its non-zero cells, as maskBits_
     std::vector<int> claimedFrom_;          // per row, the claimed columns lie in [from, to]
     std::vector<int> claimedTo_;
