@@ -1,0 +1,39 @@
+// Which roster name a line of text shows, from a few reads of a general text
+// recogniser that may each be wrong. A read counts only when its width in
+// characters fits the line's, it lies within one edit of a roster name that
+// fits the line too, and it is strictly nearer that name than any other. A
+// line is named when some read names a name and no read names another; else
+// it is refused, since a wrong name would teach a wrong glyph.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "label/roster.h"
+
+namespace kelvane::label {
+
+// The characters of a read (UTF-8) that names are made of: Chinese
+// characters, ASCII letters and digits; as code points.
+std::u32string NameCharacters(std::string_view utf8);
+
+// How many line heights `characters` take: a Chinese character one, an ASCII
+// letter or digit half.
+double WidthInHeights(const std::u32string& characters);
+
+// Whether text of that width may be a line `lineWidthInHeights` wide.
+bool FitsLine(const std::u32string& characters, double lineWidthInHeights);
+
+// Levenshtein distance over code points.
+int EditDistance(const std::u32string& a, const std::u32string& b);
+
+struct NameChoice {
+    const RosterName* name = nullptr;  // null when refused
+    std::string refusal;               // one line, when refused
+};
+
+NameChoice ChooseName(const std::vector<std::string>& reads, double lineWidthInHeights,
+                      const std::vector<const RosterName*>& names);
+
+}  // namespace kelvane::label
