@@ -57,7 +57,11 @@ INSTANTIATE_TEST_SUITE_P(
         // A name missing from the roster one character longer than one in it:
         // the read is exact, but the roster's name does not fit the line.
         Case{"name not in the roster", {"赤焰龙", "赤焰龙", "赤焰龙", "赤焰龙"}, 3.0, nullptr},
-        Case{"nothing read", {"", "", "", ""}, 2.0, nullptr}),
+        Case{"nothing read", {"", "", "", ""}, 2.0, nullptr},
+        // 赤炎 is not in the roster and one edit from 赤焰 alone.
+        Case{"reads agree on a name not in the roster", {"赤炎", "赤炎", "", ""}, 2.0, nullptr},
+        Case{"misread once, read right once", {"赤炎", "赤焰", "", ""}, 2.0, "赤焰"},
+        Case{"misread alike twice, read right once", {"赤炎", "赤炎", "赤焰", ""}, 2.0, "赤焰"}),
     [](const ::testing::TestParamInfo<Case>& info) {
         std::string name;
         for (const char c : std::string(info.param.what)) name += std::isalnum(c) ? c : '_';

@@ -50,7 +50,8 @@ std::vector<Proposal> LabelPicture(LineReader& reader, const engine::CaptureBuff
             const bool seen = std::any_of(proposals.begin(), proposals.end(),
                                           [&](const Proposal& p) { return Overlap(p.box, line.box); });
             if (seen) continue;
-            Proposal proposal{place.name, line.box, place.region.colour, nullptr, {}, {}};
+            Proposal proposal{place.name, line.box, place.region.colour, nullptr, {}, {},
+                              line.WidthInHeights()};
             proposal.reads = reader.Read(picture, line.box, place.region.colour);
             const NameChoice choice = ChooseName(proposal.reads, line.WidthInHeights(), names);
             proposal.name = choice.name;

@@ -41,7 +41,8 @@ struct Proposal {
     std::string colour;           // the place's colour description
     const RosterName* name = nullptr;  // null when refused
     std::string refusal;          // one line, when refused
-    std::vector<std::string> reads;
+    std::vector<std::string> reads;  // the recogniser's, UTF-8
+    double widthInHeights = 0;       // the line's
 };
 
 // Every line of every place on `picture`, in place order and left to right.

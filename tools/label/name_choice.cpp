@@ -93,10 +93,12 @@ int EditDistance(const std::u32string& a, const std::u32string& b) {
 }
 
 NameChoice ChooseName(const std::vector<std::string>& reads, double lineWidthInHeights,
-                      const std::vector<const RosterName*>& names) {
+                      const std::vector<const RosterName*>& names, ChoiceRule rule) {
     std::vector<const RosterName*> named;
+    std::vector<std::u32string> kept;  // the reads that fit the line
     for (const std::string& read : reads) {
         const std::u32string characters = NameCharacters(read);
+        if (FitsLine(characters, lineWidthInHeights)) kept.push_back(characters);
         if (!FitsLine(characters, lineWidthInHeights)) continue;
         const RosterName* nearest = nullptr;
         int best = 2;  // at most one edit away
@@ -118,7 +120,22 @@ NameChoice ChooseName(const std::vector<std::string>& reads, double lineWidthInH
             named.push_back(nearest);
         }
     }
-    if (named.size() == 1) return {named[0], {}};
+    if (named.size() == 1) {
+        const std::u32string chosen = NameCharacters(named[0]->utf8);
+        const bool exact = std::find(kept.begin(), kept.end(), chosen) != kept.end();
+        if (!rule.refuseAgreedOtherText || exact) return {named[0], {}};
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            const bool agreed = std::count(kept.begin(), kept.end(), kept[i]) >= 2;
+            const bool isName = std::any_of(names.begin(), names.end(), [&](const RosterName* name) {
+                return NameCharacters(name->utf8) == kept[i];
+            });
+            if (agreed && !isName) {
+                return {nullptr, "the reads agree on a text that is no roster name, one edit from " +
+                                     named[0]->utf8 + " (reads: " + Joined(reads) + ")"};
+            }
+        }
+        return {named[0], {}};
+    }
     if (named.empty()) return {nullptr, "no read is a roster name (reads: " + Joined(reads) + ")"};
     std::string both;
     for (const RosterName* name : named) both += (both.empty() ? "" : ", ") + name->utf8;

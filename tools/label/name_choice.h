@@ -4,6 +4,11 @@
 // fits the line too, and it is strictly nearer that name than any other. A
 // line is named when some read names a name and no read names another; else
 // it is refused, since a wrong name would teach a wrong glyph.
+//
+// One edit of tolerance lets a name missing from the roster pass for a
+// roster name one character away (风暴 for 风铃) when every read is right.
+// So when two reads agree on a text that is no roster name and no read
+// gives the chosen name exactly, the line is refused too.
 #pragma once
 
 #include <string>
@@ -33,7 +38,12 @@ struct NameChoice {
     std::string refusal;               // one line, when refused
 };
 
+struct ChoiceRule {
+    // The refusal above; off only to measure what it saves.
+    bool refuseAgreedOtherText = true;
+};
+
 NameChoice ChooseName(const std::vector<std::string>& reads, double lineWidthInHeights,
-                      const std::vector<const RosterName*>& names);
+                      const std::vector<const RosterName*>& names, ChoiceRule rule = {});
 
 }  // namespace kelvane::label
