@@ -52,6 +52,7 @@ struct Tally {
     int missingDrawn = 0;
     int missingRefused = 0;
     int wrongWithoutAgreement = 0;
+
     double seconds = 0;
     int shops = 0;
 };
@@ -80,7 +81,10 @@ void Count(const Shop& shop, const std::vector<label::Proposal>& proposals,
             std::cerr << "label_bench: " << truth << " labelled " << proposal.name->utf8 << "\n";
         }
         if (!missing && proposal.name == nullptr && std::getenv("LABEL_BENCH_REFUSALS")) {
-            std::cerr << "label_bench: refused " << truth << ": " << proposal.refusal << "\n";
+            std::cerr << "label_bench: refused " << truth << " at " << proposal.box.x1 << ","
+                      << proposal.box.y1 << "," << proposal.box.x2 << "," << proposal.box.y2
+                      << " (" << proposal.widthInHeights << " heights): " << proposal.refusal
+                      << "\n";
         }
         // The same reads without the check on agreeing reads.
         const auto names = roster.Of(std::string(proposal.place) == "level" ? label::NameKind::kLevel
@@ -88,8 +92,9 @@ void Count(const Shop& shop, const std::vector<label::Proposal>& proposals,
                                          ? label::NameKind::kItem
                                          : label::NameKind::kChampion);
         const label::NameChoice loose =
-            label::ChooseName(proposal.reads, proposal.widthInHeights, names, {false});
+            label::ChooseName(proposal.reads, proposal.widthInHeights, names, {0});
         if (loose.name && loose.name->utf8 != truth) ++tally.wrongWithoutAgreement;
+
     }
     for (const std::string& text : shop.texts) {
         ++tally.drawn;

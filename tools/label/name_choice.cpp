@@ -72,9 +72,12 @@ bool FitsLine(const std::u32string& characters, double lineWidthInHeights) {
     if (characters.empty()) return false;
     const double width = WidthInHeights(characters);
     // The rounded width for lines of Chinese characters; within half a
-    // height for those that mix in narrow digits ("3级").
+    // height for those that mix in narrow digits ("3级"). Fonts whose ink is
+    // lower than their advance make longer lines a little wider than their
+    // length in heights (4.5 heights for four characters at 16 px).
     return std::lround(width) == std::max(1L, std::lround(lineWidthInHeights)) ||
-           std::abs(width - lineWidthInHeights) < 0.5;
+           std::abs(width - lineWidthInHeights) < 0.5 ||
+           (lineWidthInHeights > 0.9 * width && lineWidthInHeights < 1.2 * width);
 }
 
 int EditDistance(const std::u32string& a, const std::u32string& b) {
@@ -123,9 +126,10 @@ NameChoice ChooseName(const std::vector<std::string>& reads, double lineWidthInH
     if (named.size() == 1) {
         const std::u32string chosen = NameCharacters(named[0]->utf8);
         const bool exact = std::find(kept.begin(), kept.end(), chosen) != kept.end();
-        if (!rule.refuseAgreedOtherText || exact) return {named[0], {}};
+        if (rule.agreedReadsToRefuse <= 0 || exact) return {named[0], {}};
         for (std::size_t i = 0; i < kept.size(); ++i) {
-            const bool agreed = std::count(kept.begin(), kept.end(), kept[i]) >= 2;
+            const bool agreed =
+                std::count(kept.begin(), kept.end(), kept[i]) >= rule.agreedReadsToRefuse;
             const bool isName = std::any_of(names.begin(), names.end(), [&](const RosterName* name) {
                 return NameCharacters(name->utf8) == kept[i];
             });

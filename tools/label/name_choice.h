@@ -39,8 +39,9 @@ struct NameChoice {
 };
 
 struct ChoiceRule {
-    // The refusal above; off only to measure what it saves.
-    bool refuseAgreedOtherText = true;
+    // How many reads must agree on a text that is no roster name for the
+    // refusal above; 0 turns it off (only to measure what it saves).
+    int agreedReadsToRefuse = 2;
 };
 
 NameChoice ChooseName(const std::vector<std::string>& reads, double lineWidthInHeights,
