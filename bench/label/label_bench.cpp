@@ -82,19 +82,17 @@ void Count(const Shop& shop, const std::vector<label::Proposal>& proposals,
         }
         if (!missing && proposal.name == nullptr && std::getenv("LABEL_BENCH_REFUSALS")) {
             std::cerr << "label_bench: refused " << truth << " at " << proposal.box.x1 << ","
-                      << proposal.box.y1 << "," << proposal.box.x2 << "," << proposal.box.y2
-                      << " (" << proposal.widthInHeights << " heights): " << proposal.refusal
-                      << "\n";
+                      << proposal.box.y1 << "," << proposal.box.x2 << "," << proposal.box.y2 << " ("
+                      << proposal.widthInHeights << " heights): " << proposal.refusal << "\n";
         }
         // The same reads without the check on agreeing reads.
-        const auto names = roster.Of(std::string(proposal.place) == "level" ? label::NameKind::kLevel
-                                     : std::string(proposal.place) == "item"
-                                         ? label::NameKind::kItem
-                                         : label::NameKind::kChampion);
+        const auto names =
+            roster.Of(std::string(proposal.place) == "level"  ? label::NameKind::kLevel
+                      : std::string(proposal.place) == "item" ? label::NameKind::kItem
+                                                              : label::NameKind::kChampion);
         const label::NameChoice loose =
             label::ChooseName(proposal.reads, proposal.widthInHeights, names, {0});
         if (loose.name && loose.name->utf8 != truth) ++tally.wrongWithoutAgreement;
-
     }
     for (const std::string& text : shop.texts) {
         ++tally.drawn;
@@ -135,7 +133,8 @@ int main() {
     auto cardsOf = [&](int k) {
         std::vector<std::string> cards;
         for (int i = 0; i < 5; ++i) cards.push_back((*champions)[pickChampion(random)].name);
-        if (k % 3 == 2) cards[static_cast<std::size_t>(k) % 5] = kMissingNames[(k / 3) % kMissingNames.size()];
+        if (k % 3 == 2)
+            cards[static_cast<std::size_t>(k) % 5] = kMissingNames[(k / 3) % kMissingNames.size()];
         if (k == 3 || k == 7) cards[static_cast<std::size_t>(k + 1) % 5].clear();
         return cards;
     };
@@ -147,7 +146,8 @@ int main() {
     for (int k = 0; k < kShopsPerRenderer; ++k) {
         const std::vector<std::string> cards = cardsOf(k);
         std::string command = "shop";
-        for (const std::string& card : cards) command += " " + (card.empty() ? std::string("-") : card);
+        for (const std::string& card : cards)
+            command += " " + (card.empty() ? std::string("-") : card);
         const std::string item = items[pickItem(random)]->utf8;
         const int level = 3 + k % 7;
         shop::Apply(shop::ParseCommand(command), state, random);
@@ -190,7 +190,8 @@ int main() {
     Tally tally;
     for (const Shop& shop : shops) {
         const auto start = Clock::now();
-        const auto proposals = label::LabelPicture(reader, shop.picture, label::AllPlaces(), roster);
+        const auto proposals =
+            label::LabelPicture(reader, shop.picture, label::AllPlaces(), roster);
         tally.seconds += std::chrono::duration<double>(Clock::now() - start).count();
         ++tally.shops;
         Count(shop, proposals, roster, tally);
@@ -202,10 +203,10 @@ int main() {
     Figure("label_right", tally.right, "names");
     Figure("label_wrong", tally.wrong, "names");
     Figure("label_refused_percent", known > 0 ? 100.0 * tally.refused / known : 0, "%");
-    Figure("label_missing_refused", tally.missingDrawn > 0
-                                        ? static_cast<double>(tally.missingRefused) / tally.missingDrawn
-                                        : 1,
-           "share");
+    Figure(
+        "label_missing_refused",
+        tally.missingDrawn > 0 ? static_cast<double>(tally.missingRefused) / tally.missingDrawn : 1,
+        "share");
     Figure("label_wrong_without_agreement_check", tally.wrongWithoutAgreement, "names");
     Figure("label_ms_per_shop", 1000 * tally.seconds / tally.shops, "ms");
     return 0;

@@ -52,7 +52,8 @@ class LabelTool : public ::testing::Test {
         }
     }
     void Touch(const std::string& relative) {
-        std::filesystem::create_directories(std::filesystem::path(folder.Path(relative)).parent_path());
+        std::filesystem::create_directories(
+            std::filesystem::path(folder.Path(relative)).parent_path());
         WriteBytes(folder.Path(relative), "");
     }
 
@@ -64,7 +65,8 @@ TEST_F(LabelTool, NamesRightOrRefusesAndItsPlanIsLearned) {
     // 天马行空 is no champion of the roster; the third card is sold.
     std::vector<PaintedShop> shops;
     shops.push_back(PaintShop({"雪狼", "烈阳女皇", "", "天马行空", "紫霞仙子"}, 6, "暴风之剑", 1));
-    shops.push_back(PaintShop({"九天玄女", "铁骑统领", "白狐", "墨鸦", "赤焰"}, 8, "女神之泪", 2, true));
+    shops.push_back(
+        PaintShop({"九天玄女", "铁骑统领", "白狐", "墨鸦", "赤焰"}, 8, "女神之泪", 2, true));
     const std::string pictures[] = {folder.Path("商店1.png"), folder.Path("商店2.png")};
     shops[0].picture.Save(pictures[0]);
     shops[1].picture.Save(pictures[1]);
@@ -81,28 +83,32 @@ TEST_F(LabelTool, NamesRightOrRefusesAndItsPlanIsLearned) {
         ASSERT_NE(text, nullptr) << line;
         EXPECT_EQ(plan.name, text->utf8) << "a wrong name: " << line;
         EXPECT_EQ(plan.colour, text->utf8.ends_with("级") ? "#189"
-                               : plan.box.y1 < 900  ? "#123"
-                                                    : "#121")
+                               : plan.box.y1 < 900        ? "#123"
+                                                          : "#121")
             << line;
         ++named;
     }
     // Thirteen lines: nine champions, the levels and items of both shops, and
     // the unknown name. The recogniser misreads a few, which are refused.
     const std::vector<std::string> errors = Lines(labelled.err);
-    const auto refusedUnknown = std::count_if(errors.begin(), errors.end(), [&](const std::string& e) {
-        return e.find("refused " + pictures[0]) != std::string::npos && e.find("(shop)") != std::string::npos;
-    });
+    const auto refusedUnknown =
+        std::count_if(errors.begin(), errors.end(), [&](const std::string& e) {
+            return e.find("refused " + pictures[0]) != std::string::npos &&
+                   e.find("(shop)") != std::string::npos;
+        });
     EXPECT_GE(refusedUnknown, 1) << labelled.err;
     EXPECT_GE(named, 9) << labelled.out << labelled.err;
-    EXPECT_THAT(labelled.err, ::testing::HasSubstr("lines on 2 pictures: " + std::to_string(named) +
-                                                   " named"));
+    EXPECT_THAT(labelled.err,
+                ::testing::HasSubstr("lines on 2 pictures: " + std::to_string(named) + " named"));
 
     // The plan learns as it stands, and the dictionary then reads the names.
     WriteBytes(folder.Path("plan.txt"), labelled.out);
     const std::string dictionary = folder.Path("pzzk.txt");
-    const ToolResult learned = RunOcr({"learn", "--dict", dictionary, "--plan", folder.Path("plan.txt")});
+    const ToolResult learned =
+        RunOcr({"learn", "--dict", dictionary, "--plan", folder.Path("plan.txt")});
     ASSERT_EQ(learned.exitCode, 0) << learned.out << learned.err;
-    const ToolResult checked = RunOcr({"check", "--dict", dictionary, "--plan", folder.Path("plan.txt")});
+    const ToolResult checked =
+        RunOcr({"check", "--dict", dictionary, "--plan", folder.Path("plan.txt")});
     EXPECT_EQ(checked.exitCode, 0) << checked.out << checked.err;
 }
 

@@ -14,14 +14,17 @@ struct Case {
     const char* chosen;  // null: refused
 };
 
-void PrintTo(const Case& c, std::ostream* out) { *out << c.what; }
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.what;
+}
 
 class NameChoiceTest : public ::testing::TestWithParam<Case> {};
 
 const Roster& TestRoster() {
     static const Roster roster = [] {
         Roster made;
-        for (const char* name : {"赤焰", "青岚", "青藤", "雪狼", "烈阳女皇", "紫霞仙子", "6级", "7级"}) {
+        for (const char* name :
+             {"赤焰", "青岚", "青藤", "雪狼", "烈阳女皇", "紫霞仙子", "6级", "7级"}) {
             made.names.push_back({name, "", NameKind::kAny});
         }
         return made;

@@ -27,7 +27,8 @@ TEST(Roster, ReadsTheFirstWordOfEachLineOfAFile) {
     std::string error;
     ASSERT_TRUE(LoadRoster(folder.Path("names.txt"), roster, error)) << error;
     // A file's names may stand anywhere.
-    EXPECT_EQ(Names(roster.Of(NameKind::kChampion)), (std::vector<std::string>{"赤焰", "雪狼", "6级"}));
+    EXPECT_EQ(Names(roster.Of(NameKind::kChampion)),
+              (std::vector<std::string>{"赤焰", "雪狼", "6级"}));
     EXPECT_EQ(roster.names[0].gbk, "\xB3\xE0\xD1\xE6");
 }
 

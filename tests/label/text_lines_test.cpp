@@ -13,17 +13,19 @@ namespace {
 
 using testing::PaintShop;
 
-int Characters(const std::string& utf8) { return static_cast<int>(QString::fromUtf8(utf8.c_str()).size()); }
+int Characters(const std::string& utf8) {
+    return static_cast<int>(QString::fromUtf8(utf8.c_str()).size());
+}
 
 class ShopLines : public ::testing::TestWithParam<bool> {};
 
 TEST_P(ShopLines, FindsEveryNameOnceAndNoneOnASoldCard) {
-    const auto shop = PaintShop({"雪狼", "烈阳女皇", "", "川小儿", "紫霞仙子"}, 6, "暴风之剑", 3, GetParam());
+    const auto shop =
+        PaintShop({"雪狼", "烈阳女皇", "", "川小儿", "紫霞仙子"}, 6, "暴风之剑", 3, GetParam());
     const engine::CaptureBuffer picture = shop.picture.Capture();
     for (const char* colour : {"#110", "#121", "#140", "#155"}) {
         SCOPED_TRACE(colour);
-        const auto lines =
-            FindTextLines(picture, PlaceArea(features::kShopNames, picture), colour);
+        const auto lines = FindTextLines(picture, PlaceArea(features::kShopNames, picture), colour);
         std::vector<std::string> found;
         for (const TextLine& line : lines) {
             const testing::ShopText* text = shop.TextAt(line.box);
@@ -35,7 +37,8 @@ TEST_P(ShopLines, FindsEveryNameOnceAndNoneOnASoldCard) {
             }
         }
         // The level stands inside the shop strip, left of the cards.
-        EXPECT_EQ(found, (std::vector<std::string>{"6级", "雪狼", "烈阳女皇", "川小儿", "紫霞仙子"}));
+        EXPECT_EQ(found,
+                  (std::vector<std::string>{"6级", "雪狼", "烈阳女皇", "川小儿", "紫霞仙子"}));
     }
 }
 

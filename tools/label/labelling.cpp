@@ -35,7 +35,8 @@ std::vector<Place> PlacesNamed(std::string_view name) {
 glyphs::Area PlaceArea(const features::TextRegion& region, const engine::CaptureBuffer& picture) {
     const int lastX = picture.width - 1;
     const int lastY = picture.height - 1;
-    return {std::clamp(region.x1, 0, std::max(lastX, 0)), std::clamp(region.y1, 0, std::max(lastY, 0)),
+    return {std::clamp(region.x1, 0, std::max(lastX, 0)),
+            std::clamp(region.y1, 0, std::max(lastY, 0)),
             region.x2 < region.x1 ? lastX : std::min(region.x2, lastX),
             region.y2 < region.y1 ? lastY : std::min(region.y2, lastY)};
 }
@@ -47,11 +48,12 @@ std::vector<Proposal> LabelPicture(LineReader& reader, const engine::CaptureBuff
         const std::vector<const RosterName*> names = roster.Of(place.kind);
         for (const TextLine& line :
              FindTextLines(picture, PlaceArea(place.region, picture), place.region.colour)) {
-            const bool seen = std::any_of(proposals.begin(), proposals.end(),
-                                          [&](const Proposal& p) { return Overlap(p.box, line.box); });
+            const bool seen =
+                std::any_of(proposals.begin(), proposals.end(),
+                            [&](const Proposal& p) { return Overlap(p.box, line.box); });
             if (seen) continue;
-            Proposal proposal{place.name, line.box, place.region.colour, nullptr, {}, {},
-                              line.WidthInHeights()};
+            Proposal proposal{place.name, line.box, place.region.colour,  nullptr,
+                              {},         {},       line.WidthInHeights()};
             proposal.reads = reader.Read(picture, line.box, place.region.colour);
             const NameChoice choice = ChooseName(proposal.reads, line.WidthInHeights(), names);
             proposal.name = choice.name;

@@ -38,11 +38,11 @@ glyphs::Area PlaceArea(const features::TextRegion& region, const engine::Capture
 struct Proposal {
     const char* place = "";
     glyphs::Area box;
-    std::string colour;           // the place's colour description
+    std::string colour;                // the place's colour description
     const RosterName* name = nullptr;  // null when refused
-    std::string refusal;          // one line, when refused
-    std::vector<std::string> reads;  // the recogniser's, UTF-8
-    double widthInHeights = 0;       // the line's
+    std::string refusal;               // one line, when refused
+    std::vector<std::string> reads;    // the recogniser's, UTF-8
+    double widthInHeights = 0;         // the line's
 };
 
 // Every line of every place on `picture`, in place order and left to right.

@@ -92,7 +92,8 @@ std::vector<std::uint8_t> ScaleBicubic(const std::vector<std::uint8_t>& pixels, 
         for (int x = 0; x < width * channels; ++x) {
             double sum = 0;
             for (int k = 0; k < 4; ++k) {
-                sum += row.weight[k] * pixels[(static_cast<std::size_t>(row.at[k]) * width) * channels + x];
+                sum += row.weight[k] *
+                       pixels[(static_cast<std::size_t>(row.at[k]) * width) * channels + x];
             }
             line[x] = sum;
         }
@@ -100,7 +101,8 @@ std::vector<std::uint8_t> ScaleBicubic(const std::vector<std::uint8_t>& pixels, 
             const Tap& column = columns[x];
             for (int c = 0; c < channels; ++c) {
                 double sum = 0;
-                for (int k = 0; k < 4; ++k) sum += column.weight[k] * line[column.at[k] * channels + c];
+                for (int k = 0; k < 4; ++k)
+                    sum += column.weight[k] * line[column.at[k] * channels + c];
                 out[(static_cast<std::size_t>(y) * outWidth + x) * channels + c] =
                     static_cast<std::uint8_t>(std::clamp(std::lround(sum), 0L, 255L));
             }
@@ -141,12 +143,15 @@ LineReader::~LineReader() {
     if (engine_) engine_->api.End();
 }
 
-bool LineReader::Ready() const { return engine_ != nullptr; }
+bool LineReader::Ready() const {
+    return engine_ != nullptr;
+}
 
 std::vector<std::string> LineReader::Read(const engine::CaptureBuffer& picture,
                                           const glyphs::Area& line, std::string_view colour) {
     if (!engine_ || picture.Empty()) return {};
-    const glyphs::Area around{std::max(line.x1 - kReadMargin, 0), std::max(line.y1 - kReadMargin, 0),
+    const glyphs::Area around{std::max(line.x1 - kReadMargin, 0),
+                              std::max(line.y1 - kReadMargin, 0),
                               std::min(line.x2 + kReadMargin, picture.width - 1),
                               std::min(line.y2 + kReadMargin, picture.height - 1)};
     if (around.x1 > around.x2 || around.y1 > around.y2) return {};

@@ -22,9 +22,11 @@ std::u32string CodePoints(std::string_view utf8) {
     std::u32string out;
     for (std::size_t i = 0; i < utf8.size();) {
         const auto lead = static_cast<unsigned char>(utf8[i]);
-        const int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3
-                                         : (lead >> 3) == 30  ? 4
-                                                              : 0;
+        const int length = lead < 0x80         ? 1
+                           : (lead >> 5) == 6  ? 2
+                           : (lead >> 4) == 14 ? 3
+                           : (lead >> 3) == 30 ? 4
+                                               : 0;
         if (length == 0 || i + length > utf8.size()) {
             ++i;
             continue;
@@ -48,7 +50,8 @@ std::string Joined(const std::vector<std::string>& reads) {
         if (!joined.empty()) joined += " | ";
         const std::size_t first = read.find_first_not_of(" \t\r\n");
         const std::size_t last = read.find_last_not_of(" \t\r\n");
-        joined += first == std::string::npos ? std::string("-") : read.substr(first, last - first + 1);
+        joined +=
+            first == std::string::npos ? std::string("-") : read.substr(first, last - first + 1);
     }
     return joined;
 }
@@ -88,7 +91,8 @@ int EditDistance(const std::u32string& a, const std::u32string& b) {
         row[0] = static_cast<int>(i);
         for (std::size_t j = 1; j <= b.size(); ++j) {
             const int above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            row[j] =
+                std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
             diagonal = above;
         }
     }
@@ -118,8 +122,7 @@ NameChoice ChooseName(const std::vector<std::string>& reads, double lineWidthInH
                 tied = true;
             }
         }
-        if (nearest && !tied &&
-            std::find(named.begin(), named.end(), nearest) == named.end()) {
+        if (nearest && !tied && std::find(named.begin(), named.end(), nearest) == named.end()) {
             named.push_back(nearest);
         }
     }
@@ -130,12 +133,13 @@ NameChoice ChooseName(const std::vector<std::string>& reads, double lineWidthInH
         for (std::size_t i = 0; i < kept.size(); ++i) {
             const bool agreed =
                 std::count(kept.begin(), kept.end(), kept[i]) >= rule.agreedReadsToRefuse;
-            const bool isName = std::any_of(names.begin(), names.end(), [&](const RosterName* name) {
-                return NameCharacters(name->utf8) == kept[i];
-            });
+            const bool isName = std::any_of(
+                names.begin(), names.end(),
+                [&](const RosterName* name) { return NameCharacters(name->utf8) == kept[i]; });
             if (agreed && !isName) {
-                return {nullptr, "the reads agree on a text that is no roster name, one edit from " +
-                                     named[0]->utf8 + " (reads: " + Joined(reads) + ")"};
+                return {nullptr,
+                        "the reads agree on a text that is no roster name, one edit from " +
+                            named[0]->utf8 + " (reads: " + Joined(reads) + ")"};
             }
         }
         return {named[0], {}};

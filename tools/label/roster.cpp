@@ -74,7 +74,8 @@ bool LoadRoster(const std::string& path, Roster& roster, std::string& error) {
             return false;
         }
         for (std::string level : LevelTexts()) {
-            if (!AddName(roster, seen, std::move(level), NameKind::kLevel, path, error)) return false;
+            if (!AddName(roster, seen, std::move(level), NameKind::kLevel, path, error))
+                return false;
         }
         return true;
     }

@@ -82,7 +82,9 @@ void MergeLines(std::vector<Box>& boxes) {
 
 }  // namespace
 
-int TextLine::Characters() const { return std::max(1, static_cast<int>(std::lround(WidthInHeights()))); }
+int TextLine::Characters() const {
+    return std::max(1, static_cast<int>(std::lround(WidthInHeights())));
+}
 
 std::vector<TextLine> FindTextLines(const engine::CaptureBuffer& picture, const glyphs::Area& area,
                                     std::string_view colour) {
@@ -102,8 +104,8 @@ std::vector<TextLine> FindTextLines(const engine::CaptureBuffer& picture, const 
         const int width = box.x2 - box.x1 + 1;
         if (height < kMinLineHeight || height > kMaxLineHeight) continue;
         if (width < kMinLineWidthRatio * height) continue;
-        lines.push_back({{box.x1 + clipped.x1, box.y1 + clipped.y1, box.x2 + clipped.x1,
-                          box.y2 + clipped.y1}});
+        lines.push_back(
+            {{box.x1 + clipped.x1, box.y1 + clipped.y1, box.x2 + clipped.x1, box.y2 + clipped.y1}});
     }
     std::sort(lines.begin(), lines.end(), [](const TextLine& a, const TextLine& b) {
         return a.box.x1 != b.box.x1 ? a.box.x1 < b.box.x1 : a.box.y1 < b.box.y1;

@@ -5,7 +5,8 @@
 namespace kelvane::ocr {
 
 int RunLabel(const std::vector<std::string>&) {
-    return Fail("label needs the Linux build: this one has no text recogniser to propose names with");
+    return Fail(
+        "label needs the Linux build: this one has no text recogniser to propose names with");
 }
 
 }  // namespace kelvane::ocr

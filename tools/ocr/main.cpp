@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
     const std::vector<std::string> all = kelvane::platform::ProgramArguments(argc, argv);
     if (all.size() < 2)
         return Fail(
-            "no subcommand given (recognize, find, mkdict, learn, check, label, encipher, decipher)");
+            "no subcommand given (recognize, find, mkdict, learn, check, label, encipher, "
+            "decipher)");
     const std::string command = all[1];
     const std::vector<std::string> args(all.begin() + 2, all.end());
     if (command == "--help" || command == "-h" || command == "help") {
