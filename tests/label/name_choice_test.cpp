@@ -9,7 +9,7 @@ namespace {
 
 struct Case {
     const char* what;
-    std::vector<std::string> reads;
+    std::vector<LineRead> reads;
     double lineWidthInHeights;
     const char* chosen;  // null: refused
 };
@@ -24,7 +24,8 @@ const Roster& TestRoster() {
     static const Roster roster = [] {
         Roster made;
         for (const char* name :
-             {"赤焰", "青岚", "青藤", "雪狼", "烈阳女皇", "紫霞仙子", "6级", "7级"}) {
+             {"赤焰", "青岚", "青藤", "雪狼", "烈阳女皇", "紫霞仙子", "6级", "7级",
+                                 "月兔", "风铃"}) {
             made.names.push_back({name, "", NameKind::kAny});
         }
         return made;
@@ -64,7 +65,13 @@ INSTANTIATE_TEST_SUITE_P(
         // 赤炎 is not in the roster and one edit from 赤焰 alone.
         Case{"reads agree on a name not in the roster", {"赤炎", "赤炎", "", ""}, 2.0, nullptr},
         Case{"misread once, read right once", {"赤炎", "赤焰", "", ""}, 2.0, "赤焰"},
-        Case{"misread alike twice, read right once", {"赤炎", "赤炎", "赤焰", ""}, 2.0, "赤焰"}),
+        Case{"misread alike twice, read right once", {"赤炎", "赤炎", "赤焰", ""}, 2.0, "赤焰"},
+        // The recogniser weighed 兔 beside 免: the agreeing misread supports 月兔.
+        Case{"misread alike, the name among the choices",
+             {LineRead("月免", {U"月", U"免兔"}), LineRead("月免", {U"月", U"免"}), "", ""},
+             2.0,
+             "月兔"},
+        Case{"a name missing from the roster read right", {"风暴", "风暴", "风暴", "风暴"}, 2.0, nullptr}),
     [](const ::testing::TestParamInfo<Case>& info) {
         std::string name;
         for (const char c : std::string(info.param.what)) name += std::isalnum(c) ? c : '_';

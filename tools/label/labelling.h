@@ -12,6 +12,7 @@
 #include "features/text_regions.h"
 #include "glyphs/learning.h"
 #include "label/line_reader.h"
+#include "label/name_choice.h"
 #include "label/roster.h"
 
 namespace kelvane::label {
@@ -41,7 +42,7 @@ struct Proposal {
     std::string colour;                // the place's colour description
     const RosterName* name = nullptr;  // null when refused
     std::string refusal;               // one line, when refused
-    std::vector<std::string> reads;    // the recogniser's, UTF-8
+    std::vector<LineRead> reads;  // the recogniser's
     double widthInHeights = 0;         // the line's
 };
 

@@ -1,12 +1,14 @@
 #include "label/line_reader.h"
 
 #include <tesseract/baseapi.h>
+#include <tesseract/resultiterator.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 #include "engine/colour.h"
+#include "label/name_choice.h"
 
 namespace kelvane::label {
 
@@ -114,13 +116,32 @@ std::vector<std::uint8_t> ScaleBicubic(const std::vector<std::uint8_t>& pixels, 
 struct LineReader::Engine {
     tesseract::TessBaseAPI api;
 
-    std::string Read(const GreyPicture& grey) {
+    LineRead Read(const GreyPicture& grey) {
         api.SetImage(grey.pixels.data(), grey.width, grey.height, 1, grey.width);
         // The pictures are screen pixels scaled up; saying so keeps the
         // recogniser from guessing (and from warning that it guessed).
         api.SetSourceResolution(300);
+        LineRead read;
+        if (api.Recognize(nullptr) != 0) return read;
         std::unique_ptr<char[]> text(api.GetUTF8Text());
-        return text ? std::string(text.get()) : std::string();
+        if (text) read.text = text.get();
+        std::unique_ptr<tesseract::ResultIterator> symbols(api.GetIterator());
+        if (!symbols) return read;
+        do {
+            std::unique_ptr<char[]> symbol(symbols->GetUTF8Text(tesseract::RIL_SYMBOL));
+            if (!symbol || NameCharacters(symbol.get()).size() != 1) continue;
+            std::u32string choices = NameCharacters(symbol.get());
+            tesseract::ChoiceIterator choice(*symbols);
+            do {
+                const char* other = choice.GetUTF8Text();
+                const std::u32string character = other ? NameCharacters(other) : std::u32string();
+                if (character.size() == 1 && choices.find(character[0]) == std::u32string::npos) {
+                    choices += character;
+                }
+            } while (choice.Next());
+            read.choices.push_back(std::move(choices));
+        } while (symbols->Next(tesseract::RIL_SYMBOL));
+        return read;
     }
 };
 
@@ -136,6 +157,8 @@ LineReader::LineReader() : engine_(std::make_unique<Engine>()) {
         return;
     }
     engine_->api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+    // The characters the recogniser weighed at each place, not only the best.
+    engine_->api.SetVariable("lstm_choice_mode", "2");
     engine_->api.SetVariable("debug_file", "/dev/null");
 }
 
@@ -147,7 +170,7 @@ bool LineReader::Ready() const {
     return engine_ != nullptr;
 }
 
-std::vector<std::string> LineReader::Read(const engine::CaptureBuffer& picture,
+std::vector<LineRead> LineReader::Read(const engine::CaptureBuffer& picture,
                                           const glyphs::Area& line, std::string_view colour) {
     if (!engine_ || picture.Empty()) return {};
     const glyphs::Area around{std::max(line.x1 - kReadMargin, 0),

@@ -16,6 +16,7 @@
 
 #include "engine/capture_buffer.h"
 #include "glyphs/learning.h"
+#include "label/name_choice.h"
 
 namespace kelvane::label {
 
@@ -34,8 +35,8 @@ class LineReader {
     bool Ready() const;
     const std::string& Error() const { return error_; }
 
-    // The texts (UTF-8) the four forms of `line` read, in the order above.
-    std::vector<std::string> Read(const engine::CaptureBuffer& picture, const glyphs::Area& line,
+    // What the four forms of `line` read, in the order above.
+    std::vector<LineRead> Read(const engine::CaptureBuffer& picture, const glyphs::Area& line,
                                   std::string_view colour);
 
   private:

@@ -44,9 +44,10 @@ std::u32string CodePoints(std::string_view utf8) {
     return out;
 }
 
-std::string Joined(const std::vector<std::string>& reads) {
+std::string Joined(const std::vector<LineRead>& reads) {
     std::string joined;
-    for (const std::string& read : reads) {
+    for (const LineRead& lineRead : reads) {
+        const std::string& read = lineRead.text;
         if (!joined.empty()) joined += " | ";
         const std::size_t first = read.find_first_not_of(" \t\r\n");
         const std::size_t last = read.find_last_not_of(" \t\r\n");
@@ -99,43 +100,70 @@ int EditDistance(const std::u32string& a, const std::u32string& b) {
     return row[b.size()];
 }
 
-NameChoice ChooseName(const std::vector<std::string>& reads, double lineWidthInHeights,
+namespace {
+
+// Whether the recogniser weighed every character of `name` at its place.
+bool AmongChoices(const LineRead& read, const std::u32string& name) {
+    if (read.choices.size() != name.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (read.choices[i].find(name[i]) == std::u32string::npos) return false;
+    }
+    return true;
+}
+
+void AddOnce(std::vector<const RosterName*>& named, const RosterName* name) {
+    if (std::find(named.begin(), named.end(), name) == named.end()) named.push_back(name);
+}
+
+}  // namespace
+
+NameChoice ChooseName(const std::vector<LineRead>& reads, double lineWidthInHeights,
                       const std::vector<const RosterName*>& names, ChoiceRule rule) {
-    std::vector<const RosterName*> named;
-    std::vector<std::u32string> kept;  // the reads that fit the line
-    for (const std::string& read : reads) {
-        const std::u32string characters = NameCharacters(read);
-        if (FitsLine(characters, lineWidthInHeights)) kept.push_back(characters);
+    std::vector<const RosterName*> fitting;
+    std::vector<std::u32string> fittingCharacters;
+    for (const RosterName* name : names) {
+        std::u32string characters = NameCharacters(name->utf8);
         if (!FitsLine(characters, lineWidthInHeights)) continue;
+        fitting.push_back(name);
+        fittingCharacters.push_back(std::move(characters));
+    }
+    std::vector<const RosterName*> named;
+    std::vector<const RosterName*> supported;  // read exactly, or among the choices
+    std::vector<std::u32string> kept;          // the reads that fit the line
+    for (const LineRead& read : reads) {
+        const std::u32string characters = NameCharacters(read.text);
+        if (!FitsLine(characters, lineWidthInHeights)) continue;
+        kept.push_back(characters);
         const RosterName* nearest = nullptr;
         int best = 2;  // at most one edit away
         bool tied = false;
-        for (const RosterName* name : names) {
-            const std::u32string nameCharacters = NameCharacters(name->utf8);
-            if (!FitsLine(nameCharacters, lineWidthInHeights)) continue;
-            const int distance = EditDistance(characters, nameCharacters);
+        for (std::size_t k = 0; k < fitting.size(); ++k) {
+            const int distance = EditDistance(characters, fittingCharacters[k]);
             if (distance < best) {
                 best = distance;
-                nearest = name;
+                nearest = fitting[k];
                 tied = false;
             } else if (distance == best && nearest) {
                 tied = true;
             }
+            // A misread whose places held the name's characters among their
+            // choices supports the name (the choices are too wide to name
+            // one alone: a digit's hold most other digits).
+            if (distance == 0 || (read.choices.size() == characters.size() &&
+                                  AmongChoices(read, fittingCharacters[k]))) {
+                AddOnce(supported, fitting[k]);
+            }
         }
-        if (nearest && !tied && std::find(named.begin(), named.end(), nearest) == named.end()) {
-            named.push_back(nearest);
-        }
+        if (nearest && !tied) AddOnce(named, nearest);
     }
     if (named.size() == 1) {
-        const std::u32string chosen = NameCharacters(named[0]->utf8);
-        const bool exact = std::find(kept.begin(), kept.end(), chosen) != kept.end();
-        if (rule.agreedReadsToRefuse <= 0 || exact) return {named[0], {}};
-        for (std::size_t i = 0; i < kept.size(); ++i) {
+        const bool sure = std::find(supported.begin(), supported.end(), named[0]) != supported.end();
+        if (rule.agreedReadsToRefuse <= 0 || sure) return {named[0], {}};
+        for (const std::u32string& read : kept) {
             const bool agreed =
-                std::count(kept.begin(), kept.end(), kept[i]) >= rule.agreedReadsToRefuse;
-            const bool isName = std::any_of(
-                names.begin(), names.end(),
-                [&](const RosterName* name) { return NameCharacters(name->utf8) == kept[i]; });
+                std::count(kept.begin(), kept.end(), read) >= rule.agreedReadsToRefuse;
+            const bool isName = std::find(fittingCharacters.begin(), fittingCharacters.end(),
+                                          read) != fittingCharacters.end();
             if (agreed && !isName) {
                 return {nullptr,
                         "the reads agree on a text that is no roster name, one edit from " +

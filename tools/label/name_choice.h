@@ -7,8 +7,10 @@
 //
 // One edit of tolerance lets a name missing from the roster pass for a
 // roster name one character away (风暴 for 风铃) when every read is right.
-// So when two reads agree on a text that is no roster name and no read
-// gives the chosen name exactly, the line is refused too.
+// So when two reads agree on a text that is no roster name, the line is
+// refused too, unless a read gives the chosen name exactly or held each of
+// its characters among the recogniser's choices at its place (月免 with 兔
+// weighed beside 免 supports 月兔; 风暴 read right holds no 铃).
 #pragma once
 
 #include <string>
@@ -33,6 +35,20 @@ bool FitsLine(const std::u32string& characters, double lineWidthInHeights);
 // Levenshtein distance over code points.
 int EditDistance(const std::u32string& a, const std::u32string& b);
 
+// One read of a line: its text (UTF-8) and, where the recogniser gives
+// them, the characters it weighed at each place of the text's name
+// characters, the one it chose first.
+struct LineRead {
+    std::string text;
+    std::vector<std::u32string> choices;
+
+    LineRead() = default;
+    LineRead(std::string read) : text(std::move(read)) {}
+    LineRead(const char* read) : text(read) {}
+    LineRead(std::string read, std::vector<std::u32string> weighed)
+        : text(std::move(read)), choices(std::move(weighed)) {}
+};
+
 struct NameChoice {
     const RosterName* name = nullptr;  // null when refused
     std::string refusal;               // one line, when refused
@@ -44,7 +60,7 @@ struct ChoiceRule {
     int agreedReadsToRefuse = 2;
 };
 
-NameChoice ChooseName(const std::vector<std::string>& reads, double lineWidthInHeights,
+NameChoice ChooseName(const std::vector<LineRead>& reads, double lineWidthInHeights,
                       const std::vector<const RosterName*>& names, ChoiceRule rule = {});
 
 }  // namespace kelvane::label
