@@ -23,9 +23,8 @@ class NameChoiceTest : public ::testing::TestWithParam<Case> {};
 const Roster& TestRoster() {
     static const Roster roster = [] {
         Roster made;
-        for (const char* name :
-             {"赤焰", "青岚", "青藤", "雪狼", "烈阳女皇", "紫霞仙子", "6级", "7级",
-                                 "月兔", "风铃"}) {
+        for (const char* name : {"赤焰", "青岚", "青藤", "雪狼", "烈阳女皇", "紫霞仙子", "6级",
+                                 "7级", "月兔", "风铃"}) {
             made.names.push_back({name, "", NameKind::kAny});
         }
         return made;
@@ -71,7 +70,10 @@ INSTANTIATE_TEST_SUITE_P(
              {LineRead("月免", {U"月", U"免兔"}), LineRead("月免", {U"月", U"免"}), "", ""},
              2.0,
              "月兔"},
-        Case{"a name missing from the roster read right", {"风暴", "风暴", "风暴", "风暴"}, 2.0, nullptr}),
+        Case{"a name missing from the roster read right",
+             {"风暴", "风暴", "风暴", "风暴"},
+             2.0,
+             nullptr}),
     [](const ::testing::TestParamInfo<Case>& info) {
         std::string name;
         for (const char c : std::string(info.param.what)) name += std::isalnum(c) ? c : '_';

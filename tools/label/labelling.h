@@ -42,7 +42,7 @@ struct Proposal {
     std::string colour;                // the place's colour description
     const RosterName* name = nullptr;  // null when refused
     std::string refusal;               // one line, when refused
-    std::vector<LineRead> reads;  // the recogniser's
+    std::vector<LineRead> reads;       // the recogniser's
     double widthInHeights = 0;         // the line's
 };
 

@@ -171,7 +171,7 @@ bool LineReader::Ready() const {
 }
 
 std::vector<LineRead> LineReader::Read(const engine::CaptureBuffer& picture,
-                                          const glyphs::Area& line, std::string_view colour) {
+                                       const glyphs::Area& line, std::string_view colour) {
     if (!engine_ || picture.Empty()) return {};
     const glyphs::Area around{std::max(line.x1 - kReadMargin, 0),
                               std::max(line.y1 - kReadMargin, 0),

@@ -37,7 +37,7 @@ class LineReader {
 
     // What the four forms of `line` read, in the order above.
     std::vector<LineRead> Read(const engine::CaptureBuffer& picture, const glyphs::Area& line,
-                                  std::string_view colour);
+                               std::string_view colour);
 
   private:
     struct Engine;

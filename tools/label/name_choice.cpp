@@ -157,7 +157,8 @@ NameChoice ChooseName(const std::vector<LineRead>& reads, double lineWidthInHeig
         if (nearest && !tied) AddOnce(named, nearest);
     }
     if (named.size() == 1) {
-        const bool sure = std::find(supported.begin(), supported.end(), named[0]) != supported.end();
+        const bool sure =
+            std::find(supported.begin(), supported.end(), named[0]) != supported.end();
         if (rule.agreedReadsToRefuse <= 0 || sure) return {named[0], {}};
         for (const std::u32string& read : kept) {
             const bool agreed =
