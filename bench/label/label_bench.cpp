@@ -100,6 +100,8 @@ void Count(const Shop& shop, const std::vector<label::Proposal>& proposals,
         if (seen[text] > 0) {
             ++tally.found;
             --seen[text];
+        } else if (std::getenv("LABEL_BENCH_REFUSALS")) {
+            std::cerr << "label_bench: no line found for " << text << "\n";
         }
     }
 }

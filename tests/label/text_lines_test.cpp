@@ -20,25 +20,30 @@ int Characters(const std::string& utf8) {
 class ShopLines : public ::testing::TestWithParam<bool> {};
 
 TEST_P(ShopLines, FindsEveryNameOnceAndNoneOnASoldCard) {
-    const auto shop =
-        PaintShop({"雪狼", "烈阳女皇", "", "川小儿", "紫霞仙子"}, 6, "暴风之剑", 3, GetParam());
-    const engine::CaptureBuffer picture = shop.picture.Capture();
-    for (const char* colour : {"#110", "#121", "#140", "#155"}) {
-        SCOPED_TRACE(colour);
-        const auto lines = FindTextLines(picture, PlaceArea(features::kShopNames, picture), colour);
-        std::vector<std::string> found;
-        for (const TextLine& line : lines) {
-            const testing::ShopText* text = shop.TextAt(line.box);
-            ASSERT_NE(text, nullptr) << "a line where nothing was drawn at x " << line.box.x1;
-            found.push_back(text->utf8);
-            // A Chinese name's length from its width alone.
-            if (text->utf8 != "6级") {
-                EXPECT_EQ(line.Characters(), Characters(text->utf8)) << text->utf8;
+    // Seed 0 puts the first name highest and nearest the level beside it.
+    for (const int seed : {0, 3}) {
+        SCOPED_TRACE(seed);
+        const auto shop = PaintShop({"雪狼", "烈阳女皇", "", "川小儿", "紫霞仙子"}, 6, "暴风之剑",
+                                    seed, GetParam());
+        const engine::CaptureBuffer picture = shop.picture.Capture();
+        for (const char* colour : {"#110", "#121", "#140", "#155"}) {
+            SCOPED_TRACE(colour);
+            const auto lines =
+                FindTextLines(picture, PlaceArea(features::kShopNames, picture), colour);
+            std::vector<std::string> found;
+            for (const TextLine& line : lines) {
+                const testing::ShopText* text = shop.TextAt(line.box);
+                ASSERT_NE(text, nullptr) << "a line where nothing was drawn at x " << line.box.x1;
+                found.push_back(text->utf8);
+                // A Chinese name's length from its width alone.
+                if (text->utf8 != "6级") {
+                    EXPECT_EQ(line.Characters(), Characters(text->utf8)) << text->utf8;
+                }
             }
+            // The level stands inside the shop strip, left of the cards.
+            EXPECT_EQ(found,
+                      (std::vector<std::string>{"6级", "雪狼", "烈阳女皇", "川小儿", "紫霞仙子"}));
         }
-        // The level stands inside the shop strip, left of the cards.
-        EXPECT_EQ(found,
-                  (std::vector<std::string>{"6级", "雪狼", "烈阳女皇", "川小儿", "紫霞仙子"}));
     }
 }
 

@@ -56,12 +56,13 @@ std::vector<Box> ForegroundGroups(const std::vector<std::uint8_t>& mask, int wid
 }
 
 // Two groups belong to one line when they overlap vertically and the gap
-// between them is under kMaxGapRatio heights of the line they would make.
+// between them is under kMaxGapRatio heights of the higher one. (The height
+// of the line they would make grows with how far apart they stand
+// vertically, and would join a name to the level beside it.)
 bool OnOneLine(const Box& a, const Box& b) {
     if (a.y2 < b.y1 || b.y2 < a.y1) return false;
     const int gap = std::max(a.x1, b.x1) - std::min(a.x2, b.x2) - 1;
-    const int height = std::max(a.y2, b.y2) - std::min(a.y1, b.y1) + 1;
-    return gap < kMaxGapRatio * height;
+    return gap < kMaxGapRatio * std::max(a.Height(), b.Height());
 }
 
 void MergeLines(std::vector<Box>& boxes) {
