@@ -2,12 +2,15 @@
 # Installs the Debian packages Kelvane needs, in two sets:
 #
 #   scripts/install-deps.sh run    what ./run.sh needs: build the program and
-#                                  its tools, run the local store, the
-#                                  practice round on a virtual display
+#                                  its tools (with Tesseract and its Chinese
+#                                  data, which labelling pictures for a
+#                                  dictionary reads with), run the local
+#                                  store, the practice round on a virtual
+#                                  display
 #   scripts/install-deps.sh test   that and what ./test.sh and bench/run.sh
 #                                  add: test and benchmark libraries, clang for
-#                                  the fuzzers, Tesseract for comparison, and
-#                                  the Windows cross build with Wine and what
+#                                  the fuzzers, and the Windows cross build
+#                                  with Wine and what
 #                                  scripts/mingw-deps.sh builds its libraries
 #                                  with
 #
@@ -32,6 +35,8 @@ packages=(
   g++ cmake ninja-build pkg-config
   # engine and tools
   zlib1g-dev libpng-dev libfreetype-dev libssl-dev
+  # labelling pictures with names (kelvane-ocr label, the glyph studio)
+  libtesseract-dev tesseract-ocr-chi-sim
   # X11 platform layer
   libx11-dev libxext-dev libxtst-dev xvfb openbox x11-utils
   # store (the local one's certificates are made with openssl)
@@ -50,7 +55,6 @@ if [ "$set_name" = test ]; then
     clang libclang-rt-14-dev clang-format
     # tests and benchmarks; xmllint checks the forms
     libgtest-dev libgmock-dev libbenchmark-dev libxml2-utils
-    libtesseract-dev tesseract-ocr-chi-sim
     # the Windows build: mingw-w64 cross compiler, zlib for it, GoogleTest's
     # sources to build for it, and Wine to run its programs and tests
     g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest

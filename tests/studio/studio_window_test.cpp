@@ -5,17 +5,20 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QCompleter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <QTest>
 #include <filesystem>
 
 #include "glyphs/dictionary_file.h"
 #include "glyphs/painted_text.h"
+#include "label/painted_shop.h"
+#include "name_proposer.h"
 #include "picture_view.h"
 #include "studio/sample_picture.h"
 #include "studio_window.h"
@@ -102,8 +105,7 @@ TEST(GlyphStudioWindow, OffersThePlacesAndTextsTheOverlayReads) {
     OffscreenApplication();
     TempFolder folder;
     for (const char* name : {"hero/星河游侠.png", "hero/赤焰.png", "equipment/铁剑.png"}) {
-        std::filesystem::create_directories(
-            std::filesystem::path(folder.Path(name)).parent_path());
+        std::filesystem::create_directories(std::filesystem::path(folder.Path(name)).parent_path());
         WriteBytes(folder.Path(name), "picture");
     }
     PaintedPicture screen(1920, 1080);
@@ -139,9 +141,9 @@ TEST(GlyphStudioWindow, OffersThePlacesAndTextsTheOverlayReads) {
         const char* rect;
         const char* colour;
     };
-    for (const Place& place : {Place{2, "440,1045,1919,1079", "#189"},
-                               Place{3, "240,530,800,900", "#123"},
-                               Place{1, "400,900,1500,1079", "#121"}}) {
+    for (const Place& place :
+         {Place{2, "440,1045,1919,1079", "#189"}, Place{3, "240,530,800,900", "#123"},
+          Place{1, "400,900,1500,1079", "#121"}}) {
         regions->activated(place.index);
         Settle();
         EXPECT_EQ(rect->text(), place.rect);
@@ -169,9 +171,73 @@ TEST(GlyphStudioWindow, OffersThePlacesAndTextsTheOverlayReads) {
     EXPECT_EQ(Control<QLabel>(window, "cutStatus")->text().toStdString(),
               "learned 4 glyphs (4 new, 0 known) for 星河游侠");
     EXPECT_EQ(variants->text(), "星 1 · 河 1 · 游 1 · 侠 1");
-    EXPECT_TRUE(names->text().startsWith("not read yet, 9 of 10: 赤焰, 铁剑, 3级")) << names->text().toStdString();
+    EXPECT_TRUE(names->text().startsWith("not read yet, 9 of 10: 赤焰, 铁剑, 3级"))
+        << names->text().toStdString();
     EXPECT_FALSE(texts->itemData(0, Qt::ForegroundRole).isValid());
     EXPECT_TRUE(texts->itemData(1, Qt::ForegroundRole).isValid());
+}
+
+// Label this picture: every name proposed at once, nothing learned until it
+// is accepted; a dropped name teaches nothing, a corrected one its new name,
+// and one key accepts the rest.
+TEST(GlyphStudioWindow, LabelsThePictureAndLearnsOnlyWhatIsAccepted) {
+    if (!studio::NameProposer::Available()) GTEST_SKIP() << "labelling is not in this build";
+    OffscreenApplication();
+    TempFolder folder;
+    for (const char* hero : {"雪狼", "烈阳女皇", "紫霞仙子", "赤焰", "青岚", "白狐", "石卫"}) {
+        std::filesystem::create_directories(folder.Path("run/hero"));
+        WriteBytes(folder.Path("run/hero/" + std::string(hero) + ".png"), "picture");
+    }
+    const PaintedShop shop = PaintShop({"雪狼", "烈阳女皇", "", "紫霞仙子", "赤焰"}, 0, "", 1);
+    shop.picture.Save(folder.Path("shop.png"));
+
+    studio::StudioWindow window;
+    window.show();
+    ASSERT_TRUE(window.OpenPicture(QString::fromStdString(folder.Path("shop.png"))));
+    window.SetNamesFolder(QString::fromStdString(folder.Path("run")));
+    Control<QPushButton>(window, "labelButton")->click();
+    Settle();
+    auto* table = Control<QTableWidget>(window, "labelTable");
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rowCount(), 4) << "one line per name, none for the sold card";
+    EXPECT_TRUE(window.dictionary().book().VariantCounts().empty()) << "learned before accepted";
+
+    const auto& proposals = window.findChild<studio::LabelList*>()->proposals();
+    auto nameCell = [&](int row) { return qobject_cast<QComboBox*>(table->cellWidget(row, 0)); };
+    auto rowOf = [&](const char* name) {
+        for (std::size_t row = 0; row < proposals.size(); ++row) {
+            const ShopText* text = shop.TextAt(proposals[row].box);
+            if (text && text->utf8 == name) return static_cast<int>(row);
+        }
+        return -1;
+    };
+    // Whatever was proposed, each named row names its own line.
+    for (const studio::ProposedName& proposal : proposals) {
+        ASSERT_NE(shop.TextAt(proposal.box), nullptr);
+        if (!proposal.name.isEmpty()) {
+            EXPECT_EQ(proposal.name.toStdString(), shop.TextAt(proposal.box)->utf8);
+        }
+    }
+
+    table->setCurrentCell(rowOf("雪狼"), 1);
+    Control<QPushButton>(window, "dropLabelButton")->click();
+    ASSERT_EQ(table->rowCount(), 3);
+    nameCell(rowOf("赤焰"))
+        ->setEditText(QStringLiteral("赤焰"));  // a correction, or a confirmation
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window,
+                    Qt::Key_Return, Qt::ControlModifier);
+    Settle();
+    // Only lines left without a name stay.
+    for (int row = 0; row < table->rowCount(); ++row) EXPECT_EQ(nameCell(row)->currentText(), "");
+
+    const auto& variants = window.dictionary().book().VariantCounts();
+    for (const char* learned : {"烈", "赤", "焰"}) {
+        EXPECT_EQ(variants.count(text::Gbk(learned)), 1u) << learned;
+    }
+    for (const char* dropped : {"雪", "狼"})
+        EXPECT_EQ(variants.count(text::Gbk(dropped)), 0u) << dropped;
 }
 
 // Save puts what the studio learned into the file as it is then: glyphs
@@ -192,12 +258,11 @@ TEST(GlyphStudioWindow, ASaveKeepsWhatALearnAddedMeanwhile) {
     ASSERT_TRUE(window.OpenPicture(QString::fromStdString(folder.Path("shop.png"))));
     const QRect area = sample.textArea;
     Control<QLineEdit>(window, "rectEdit")->setText(QString());
-    QTest::keyClicks(Control<QLineEdit>(window, "rectEdit"),
-                     QStringLiteral("%1,%2,%3,%4")
-                         .arg(area.left())
-                         .arg(area.top())
-                         .arg(area.right())
-                         .arg(area.bottom()));
+    QTest::keyClicks(Control<QLineEdit>(window, "rectEdit"), QStringLiteral("%1,%2,%3,%4")
+                                                                 .arg(area.left())
+                                                                 .arg(area.top())
+                                                                 .arg(area.right())
+                                                                 .arg(area.bottom()));
     Control<QLineEdit>(window, "textEdit")->setText(QString::fromStdString(sample.text));
     Settle();
     Control<QPushButton>(window, "addButton")->click();

@@ -15,6 +15,8 @@
 #    from a real font reads a picture drawn in it, and a file that is no font
 #    is one error line with exit 2; without FreeType, one error line saying
 #    so, exit 2.
+# 5. label: one line saying that labelling needs the Linux build, exit 2,
+#    nothing on standard output.
 set -uo pipefail
 
 runner=$1
@@ -104,8 +106,14 @@ else
 fi
 [ -e "$work/d.txt" ] && fail "mkdict wrote a file"
 
+run label --roster "$data/sample_16px.txt" "$data/shop_strip.png"
+lines=$(printf '%s\n' "$err" | grep -c .)
+if [ "$code" -ne 2 ] || [ "$lines" -ne 1 ] || [ -n "$out" ] || [[ $err != *"needs the Linux build"* ]]; then
+  fail "label: exit $code, printed '$out', error '$err'"
+fi
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"
   exit 1
 fi
-echo "ok: $cases held-picture cases, cipher round trip, learn and check, mkdict message"
+echo "ok: $cases held-picture cases, cipher round trip, learn and check, mkdict and label messages"

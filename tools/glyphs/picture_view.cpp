@@ -61,6 +61,18 @@ void PictureView::paintEvent(QPaintEvent*) {
         painter.drawImage(QRectF(0, 0, picture_.width() * scale, picture_.height() * scale),
                           picture_);
     }
+    for (const Mark& mark : marks_) {
+        const QRect frame = WidgetRect(mark.box).adjusted(-1, -1, 1, 1);
+        const QColor colour = mark.name.isEmpty() ? QColor(255, 140, 0) : QColor(60, 220, 90);
+        painter.setPen(QPen(colour, 1));
+        painter.drawRect(frame);
+        const QString name = mark.name.isEmpty() ? QStringLiteral("?") : mark.name;
+        const QRect text = painter.fontMetrics().boundingRect(name).adjusted(-2, 0, 2, 0);
+        const QRect under(frame.left(), frame.top() - text.height() - 1, text.width(),
+                          text.height());
+        painter.fillRect(under, QColor(0, 0, 0, 190));
+        painter.drawText(under, Qt::AlignCenter, name);
+    }
     if (!area_) return;
     // The frame lies just outside the rectangle, so it hides none of its pixels.
     const QRect frame = WidgetRect(*area_).adjusted(-1, -1, 1, 1);
@@ -68,6 +80,11 @@ void PictureView::paintEvent(QPaintEvent*) {
     painter.drawRect(frame);
     painter.setPen(QPen(QColor(0, 230, 255), 1, Qt::DashLine));
     painter.drawRect(frame);
+}
+
+void PictureView::setMarks(std::vector<Mark> marks) {
+    marks_ = std::move(marks);
+    update();
 }
 
 QPoint PictureView::PicturePoint(const QPoint& widgetPoint) const {

@@ -8,8 +8,10 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QString>
 #include <QWidget>
 #include <optional>
+#include <vector>
 
 namespace kelvane::studio {
 
@@ -22,6 +24,13 @@ class PictureView : public QWidget {
     void setPicture(QImage picture);
     // Shows `area` (already clipped); nothing hides the rectangle.
     void setArea(std::optional<QRect> area);
+    // Boxes with a name over them (proposed names); an empty name is drawn
+    // as a refused box. Nothing hides them.
+    struct Mark {
+        QRect box;
+        QString name;
+    };
+    void setMarks(std::vector<Mark> marks);
 
     // A zoom of 0 fits the picture into the widget's size (a screenshot of
     // 1920 x 1080 shows whole); otherwise widget pixels per picture pixel.
@@ -51,6 +60,7 @@ class PictureView : public QWidget {
     QImage picture_;
     double zoom_ = 0;
     std::optional<QRect> area_;
+    std::vector<Mark> marks_;
     std::optional<QPoint> anchor_;
 };
 

@@ -1,5 +1,6 @@
 #include "studio_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCompleter>
 #include <QDir>
@@ -100,6 +101,9 @@ StudioWindow::StudioWindow(QWidget* parent) : QWidget(parent) {
     dictionary_ = new DictionaryBox;
     auto* side = new QVBoxLayout;
     side->addWidget(BuildSampleBox());
+    labelList_ = new LabelList;
+    labelList_->hide();
+    side->addWidget(labelList_);
     side->addWidget(dictionary_);
     side->addStretch(1);
     auto* sideWidget = new QWidget;
@@ -122,6 +126,9 @@ StudioWindow::StudioWindow(QWidget* parent) : QWidget(parent) {
         const QString path = dictionary_->path();
         if (!namesFolderChosen_ && !path.isEmpty()) LoadChoices(QFileInfo(path).absolutePath());
     });
+    connect(labelList_, &LabelList::acceptRequested, this, &StudioWindow::AcceptLabels);
+    connect(labelList_, &LabelList::rowChosen, this, &StudioWindow::ShowLabel);
+    connect(labelList_, &LabelList::changed, this, &StudioWindow::ShowLabelMarks);
     LoadChoices(QString());
     UpdateTitle();
     ScheduleRefresh(true, true);
@@ -132,6 +139,13 @@ QWidget* StudioWindow::BuildPictureSide() {
     open->setObjectName(QStringLiteral("openPictureButton"));
     auto* grab = new QPushButton(tr("&Grab screen"));
     grab->setObjectName(QStringLiteral("grabButton"));
+    labelButton_ = new QPushButton(tr("&Label this picture"));
+    labelButton_->setObjectName(QStringLiteral("labelButton"));
+    labelButton_->setToolTip(
+        NameProposer::Available()
+            ? tr("Proposes a name of the run folder for every line of text the overlay reads")
+            : tr("Labelling needs the Linux build"));
+    labelButton_->setEnabled(NameProposer::Available());
     pictureStatus_ = new QLabel;
     pictureStatus_->setObjectName(QStringLiteral("pictureStatus"));
 
@@ -166,6 +180,7 @@ QWidget* StudioWindow::BuildPictureSide() {
     buttons->addWidget(grab);
     buttons->addWidget(zoomChoice_);
     buttons->addWidget(regionChoice_);
+    buttons->addWidget(labelButton_);
     buttons->addWidget(pictureStatus_, 1);
     auto* layout = new QVBoxLayout;
     layout->setContentsMargins(0, 0, 0, 0);
@@ -178,6 +193,7 @@ QWidget* StudioWindow::BuildPictureSide() {
 
     connect(open, &QPushButton::clicked, this, &StudioWindow::ChoosePicture);
     connect(grab, &QPushButton::clicked, this, &StudioWindow::GrabScreen);
+    connect(labelButton_, &QPushButton::clicked, this, &StudioWindow::LabelPicture);
     connect(view_, &PictureView::areaDragged, this, &StudioWindow::AreaDragged);
     connect(zoomChoice_, &QComboBox::currentIndexChanged, this, &StudioWindow::ChooseZoom);
     connect(regionChoice_, &QComboBox::activated, this, &StudioWindow::ChooseRegion);
@@ -296,6 +312,9 @@ void StudioWindow::GrabScreen() {
 }
 
 void StudioWindow::ShowPicture(const QString& origin) {
+    // Proposals belong to the picture they were made for.
+    labelList_->SetProposals({}, {});
+    labelList_->hide();
     view_->setPicture(ToImage(picture_));
     const auto area = CurrentArea();
     view_->setArea(area ? std::optional<QRect>(ToRect(*area)) : std::nullopt);
@@ -557,6 +576,79 @@ void StudioWindow::AddSample() {
     const int unusable = static_cast<int>(cut.glyphs.size()) - added.added - added.known;
     if (unusable > 0) line += tr("; %1 could not be entries").arg(unusable);
     ReportStatus(cutStatus_, line);
+}
+
+void StudioWindow::LabelPicture() {
+    if (picture_.Empty()) {
+        ReportStatus(pictureStatus_, tr("open a picture to label first"));
+        return;
+    }
+    QStringList names;
+    for (int i = 0; i < textChoice_->count(); ++i) names << textChoice_->itemText(i);
+    std::vector<ProposedName> proposals;
+    QString error;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool proposed = proposer_.Propose(picture_, namesFolder_, names, proposals, error);
+    QApplication::restoreOverrideCursor();
+    if (!proposed) {
+        ReportStatus(pictureStatus_, error);
+        return;
+    }
+    labelList_->SetProposals(std::move(proposals), names);
+    labelList_->show();
+}
+
+void StudioWindow::AcceptLabels(const std::vector<int>& rows) {
+    std::vector<glyphs::LearnedGlyph> learned;
+    std::vector<int> done;
+    QStringList failed;
+    for (const int row : rows) {
+        const ProposedName& proposal = labelList_->proposals()[static_cast<std::size_t>(row)];
+        const QString name = labelList_->NameAt(row);
+        const auto colour = ToGbk(proposal.colour);
+        const auto text = ToGbk(name);
+        if (name.isEmpty() || !colour || !text) {
+            failed << tr("%1: no name").arg(proposal.place);
+            continue;
+        }
+        glyphs::SampleCut cut = glyphs::CutSample(picture_, proposal.box, *colour, 0, *text);
+        if (!cut.Ok()) {
+            failed << tr("%1: %2").arg(name, QString::fromStdString(cut.error));
+            continue;
+        }
+        std::move(cut.glyphs.begin(), cut.glyphs.end(), std::back_inserter(learned));
+        done.push_back(row);
+    }
+    if (!learned.empty()) {
+        const glyphs::GlyphBook::Added added = dictionary_->Add(learned);
+        ReportStatus(cutStatus_, tr("learned %1 (%2 new, %3 known) from %4 accepted names")
+                                     .arg(GlyphCount(learned.size()))
+                                     .arg(added.added)
+                                     .arg(added.known)
+                                     .arg(done.size()));
+    }
+    labelList_->Remove(done);
+    labelList_->ShowLine(failed.isEmpty()
+                             ? tr("%1 left").arg(labelList_->proposals().size())
+                             : tr("not learned: %1").arg(failed.join(QStringLiteral("; "))));
+}
+
+void StudioWindow::ShowLabel(int row) {
+    if (row < 0 || row >= static_cast<int>(labelList_->proposals().size())) return;
+    const ProposedName& proposal = labelList_->proposals()[static_cast<std::size_t>(row)];
+    AreaDragged(ToRect(proposal.box));
+    view_->setArea(ToRect(proposal.box));
+    colourEdit_->setEditText(proposal.colour);
+    textEdit_->setText(labelList_->NameAt(row));
+}
+
+void StudioWindow::ShowLabelMarks() {
+    std::vector<PictureView::Mark> marks;
+    const auto& proposals = labelList_->proposals();
+    for (std::size_t row = 0; row < proposals.size(); ++row) {
+        marks.push_back({ToRect(proposals[row].box), labelList_->NameAt(static_cast<int>(row))});
+    }
+    view_->setMarks(std::move(marks));
 }
 
 void StudioWindow::UpdateTitle() {

@@ -3,8 +3,9 @@
 // taken from it (rectangle, colour description, text chosen from the texts
 // the overlay looks for or typed), the live preview of how that sample
 // binarises and cuts, what the dictionary reads there now, how many variants
-// it holds of each character, which wanted texts it cannot read yet, and the
-// dictionary itself. The learning is src/glyphs'; this only wires it up.
+// it holds of each character, which wanted texts it cannot read yet, the
+// names proposed for every line of the picture, and the dictionary itself. The learning is
+// src/glyphs'; this only wires it up.
 #pragma once
 
 #include <QCheckBox>
@@ -21,7 +22,9 @@
 #include "dictionary_box.h"
 #include "engine/capture_buffer.h"
 #include "glyphs/learning.h"
+#include "label_list.h"
 #include "live_reader.h"
+#include "name_proposer.h"
 #include "picture_area.h"
 #include "picture_view.h"
 
@@ -75,6 +78,13 @@ class StudioWindow : public QWidget {
     void AddSample();
     void UpdateTitle();
 
+    // "Label this picture": every line of text proposed a name; nothing is
+    // learned until a proposal is accepted.
+    void LabelPicture();
+    void AcceptLabels(const std::vector<int>& rows);
+    void ShowLabel(int row);
+    void ShowLabelMarks();
+
     engine::CaptureBuffer picture_;
     std::optional<glyphs::Area> area_;
     LiveReader reader_;
@@ -102,6 +112,9 @@ class StudioWindow : public QWidget {
     QLabel* previewLabel_;
     QLabel* readLabel_;
     DictionaryBox* dictionary_;
+    QPushButton* labelButton_;
+    LabelList* labelList_;
+    NameProposer proposer_;
 };
 
 }  // namespace kelvane::studio

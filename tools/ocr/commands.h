@@ -24,6 +24,7 @@ int RunEncipher(const std::vector<std::string>& args);
 int RunDecipher(const std::vector<std::string>& args);
 int RunLearn(const std::vector<std::string>& args);
 int RunCheck(const std::vector<std::string>& args);
+int RunLabel(const std::vector<std::string>& args);
 
 // Prints "kelvane-ocr: <message>" as one line on stderr; returns kExitBadInput.
 int Fail(std::string_view message);

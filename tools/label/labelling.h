@@ -1,0 +1,53 @@
+// Labelling a picture of the game: the lines of text in each place the
+// features read (text_lines.h), each with the roster name it shows or the
+// reason none was chosen (name_choice.h, from line_reader.h's reads). What
+// comes out is samples for the learner, each the line's box, the place's
+// colour description and the name; nothing is learned here.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/capture_buffer.h"
+#include "features/text_regions.h"
+#include "glyphs/learning.h"
+#include "label/line_reader.h"
+#include "label/name_choice.h"
+#include "label/roster.h"
+
+namespace kelvane::label {
+
+struct Place {
+    const char* name;  // "shop", "level", "item"
+    features::TextRegion region;
+    NameKind kind;  // the names a run directory offers there
+};
+
+// The level band, the item name and the shop names, in that order: a line
+// in two places (the level stands inside the shop strip) is read in the
+// first.
+const std::vector<Place>& AllPlaces();
+// The places a --region value names ("shop", "level", "item", "all");
+// empty for any other.
+std::vector<Place> PlacesNamed(std::string_view name);
+
+// The place's rectangle on a picture of the whole window, as the screen kit
+// reads it (an x2 or y2 before x1 or y1 reaches to the last column or row),
+// clipped to the picture.
+glyphs::Area PlaceArea(const features::TextRegion& region, const engine::CaptureBuffer& picture);
+
+struct Proposal {
+    const char* place = "";
+    glyphs::Area box;
+    std::string colour;                // the place's colour description
+    const RosterName* name = nullptr;  // null when refused
+    std::string refusal;               // one line, when refused
+    std::vector<LineRead> reads;       // the recogniser's
+    double widthInHeights = 0;         // the line's
+};
+
+// Every line of every place on `picture`, in place order and left to right.
+std::vector<Proposal> LabelPicture(LineReader& reader, const engine::CaptureBuffer& picture,
+                                   const std::vector<Place>& places, const Roster& roster);
+
+}  // namespace kelvane::label

@@ -1,0 +1,53 @@
+// Reads a line of the game's text with the general recogniser (Tesseract,
+// its Simplified Chinese data), kept loaded: the line is cut out with a
+// margin, scaled up and read in four forms (binarised with the feature's
+// colour description after scaling, grey inverted at two scales, grey as it
+// is), since each form reads some lines the others miss. Only for labelling
+// pictures; the overlay reads with its own dictionary.
+//
+// Memory: Tesseract's data (about 50 MB) while the reader lives. Speed:
+// about a quarter of a second per line (bench/label, label_ms_per_shop).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/capture_buffer.h"
+#include "glyphs/learning.h"
+#include "label/name_choice.h"
+
+namespace kelvane::label {
+
+// Pixels of the picture kept around a line for the recogniser.
+inline constexpr int kReadMargin = 6;
+
+class LineReader {
+  public:
+    LineReader();
+    ~LineReader();
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+
+    // False, with the reason in Error(), when the recogniser or its data
+    // could not be loaded.
+    bool Ready() const;
+    const std::string& Error() const { return error_; }
+
+    // What the four forms of `line` read, in the order above.
+    std::vector<LineRead> Read(const engine::CaptureBuffer& picture, const glyphs::Area& line,
+                               std::string_view colour);
+
+  private:
+    struct Engine;
+    std::unique_ptr<Engine> engine_;
+    std::string error_;
+};
+
+// A picture `factor` times larger, by bicubic interpolation;
+// `channels` bytes a pixel, rows without gaps.
+std::vector<std::uint8_t> ScaleBicubic(const std::vector<std::uint8_t>& pixels, int width,
+                                       int height, int channels, int factor);
+
+}  // namespace kelvane::label
