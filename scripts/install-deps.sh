@@ -33,7 +33,7 @@ packages=(
   # engine and tools
   zlib1g-dev libpng-dev libfreetype-dev libssl-dev
   # X11 platform layer
-  libx11-dev libxext-dev libxtst-dev xvfb openbox x11-utils
+  libx11-dev libxext-dev libxtst-dev libxi-dev xvfb openbox x11-utils
   # store (the local one's certificates are made with openssl)
   libmariadb-dev mariadb-server mariadb-client openssl
   # overlay

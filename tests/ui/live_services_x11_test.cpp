@@ -1,12 +1,16 @@
-// The program's own services on a real X server: the hotkeys they poll end
-// with StopHotkeys, which the program runs before its windows go. A worker
-// still running then would call into a window that has gone.
+// The program's own services on a real X server: the hotkeys hear the
+// display's key events, so a tap far shorter than a poll fires; a key held
+// at the start fires nothing until pressed again; asked to, they poll and
+// say so once. They end with StopHotkeys, which the program runs before its
+// windows go: a worker still running then would call into a window that has
+// gone.
 #include <gtest/gtest.h>
 
 #include <QTest>
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "app/live_services.h"
@@ -32,11 +36,20 @@ class LiveServicesOnX : public ::testing::Test {
     void TearDown() override {
         if (display) XCloseDisplay(display);
     }
+    void MoveF9(bool down) {
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, XK_F9), down ? True : False,
+                          CurrentTime);
+        XSync(display, False);
+        QTest::qWait(200);  // a few polls see it
+    }
     void PressF9() {
+        MoveF9(true);
+        MoveF9(false);
+    }
+    // Down and up in one request: a few microseconds, which no poll sees.
+    void TapF9() {
         const KeyCode code = XKeysymToKeycode(display, XK_F9);
         XTestFakeKeyEvent(display, code, True, CurrentTime);
-        XSync(display, False);
-        QTest::qWait(200);  // a few polls see it down
         XTestFakeKeyEvent(display, code, False, CurrentTime);
         XSync(display, False);
         QTest::qWait(200);
@@ -67,6 +80,48 @@ TEST_F(LiveServicesOnX, StopHotkeysWaitsForRunningWorkersAndEndsThePoll) {
     services.RegisterHotkey(kVirtualKeyF9, [&] { ++started; });
     PressF9();
     EXPECT_EQ(started.load(), 1);
+}
+
+TEST_F(LiveServicesOnX, ATapOfMicrosecondsFiresItsHotkey) {
+    app::LiveServices services(FreshFolder("live-services-tap"));
+    std::atomic<int> fired{0};
+    services.RegisterHotkey(kVirtualKeyF9, [&] { ++fired; });
+    TapF9();
+    services.StopHotkeys();
+    EXPECT_EQ(fired.load(), 1);
+}
+
+TEST_F(LiveServicesOnX, AKeyHeldAtTheStartFiresOnlyOncePressedAgain) {
+    MoveF9(true);
+    app::LiveServices services(FreshFolder("live-services-held"));
+    std::atomic<int> fired{0};
+    services.RegisterHotkey(kVirtualKeyF9, [&] { ++fired; });
+    QTest::qWait(200);
+    MoveF9(false);
+    EXPECT_EQ(fired.load(), 0);
+    PressF9();
+    services.StopHotkeys();
+    EXPECT_EQ(fired.load(), 1);
+}
+
+TEST_F(LiveServicesOnX, AskedToPollTheyPollAndSaySoOnce) {
+    qputenv("KELVANE_HOTKEYS", "poll");
+    ::testing::internal::CaptureStderr();
+    std::atomic<int> fired{0};
+    {
+        app::LiveServices services(FreshFolder("live-services-poll"));
+        services.RegisterHotkey(kVirtualKeyF9, [&] { ++fired; });
+        services.RegisterHotkey(kVirtualKeyF9 + 1, [] {});
+        PressF9();
+        services.StopHotkeys();
+    }
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    qunsetenv("KELVANE_HOTKEYS");
+    EXPECT_EQ(fired.load(), 1);
+    const std::string line = "the hotkeys are polled every 10 ms";
+    const std::size_t at = said.find(line);
+    EXPECT_NE(at, std::string::npos) << said;
+    EXPECT_EQ(said.find(line, at + 1), std::string::npos) << said;
 }
 
 }  // namespace
