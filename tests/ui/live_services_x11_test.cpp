@@ -6,14 +6,19 @@
 // gone.
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
 #include <QTest>
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <string>
 #include <thread>
 
+#include "app/colour_key_shape.h"
 #include "app/live_services.h"
+#include "app/overlay_program.h"
 #include "ui/qt_app.h"
 
 // Xlib last: its macros (Bool, Status, None) clash with Qt's headers.
@@ -122,6 +127,68 @@ TEST_F(LiveServicesOnX, AskedToPollTheyPollAndSaySoOnce) {
     const std::size_t at = said.find(line);
     EXPECT_NE(at, std::string::npos) << said;
     EXPECT_EQ(said.find(line, at + 1), std::string::npos) << said;
+}
+
+// Counts the timer and paint events of the window's thread, by receiver.
+class WakeCount : public QObject {
+  public:
+    std::map<std::string, int> timers;
+    std::map<std::string, int> paints;
+    int Total(const std::map<std::string, int>& counts) const {
+        int total = 0;
+        for (const auto& [name, count] : counts) total += count;
+        return total;
+    }
+    std::string Said() const {
+        std::string said;
+        for (const auto* counts : {&timers, &paints})
+            for (const auto& [name, count] : *counts)
+                said += name + " " + std::to_string(count) + "\n";
+        return said;
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Timer) ++timers[Name(watched)];
+        if (event->type() == QEvent::Paint) ++paints[Name(watched)];
+        return false;
+    }
+
+  private:
+    static std::string Name(QObject* object) {
+        return std::string(object->metaObject()->className()) + " " +
+               object->objectName().toStdString();
+    }
+};
+
+// The whole overlay as the program runs it, left alone: its thread wakes for
+// the form's timers (时钟2 five times a second, the odds once, the online
+// count every 12 s) and nothing else, no hotkey poll among them, and with
+// nothing on the screen for it to show it paints nothing.
+TEST_F(LiveServicesOnX, TheIdleOverlayWakesOnlyForItsTimersAndPaintsNothing) {
+    const std::filesystem::path runDirectory = FreshFolder("live-services-idle");
+    app::LiveServices services(runDirectory);
+    app::OverlayProgram program(services);
+    ASSERT_TRUE(program.loaded());
+    services.AttachOverlay(&program.overlay());
+    program.Start(services.screenKit(), runDirectory);
+    program.overlay().window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(program.overlay().window()));
+    QTest::qWait(1000);
+    ASSERT_NE(program.overlay().shape(), nullptr);
+    const int shapes = program.overlay().shape()->shapesSet();
+
+    WakeCount count;
+    QCoreApplication::instance()->installEventFilter(&count);
+    QEventLoop idle;
+    QTimer::singleShot(2000, &idle, &QEventLoop::quit);
+    idle.exec();
+    QCoreApplication::instance()->removeEventFilter(&count);
+
+    // About 12 for the form's timers, and the one that ends the wait.
+    EXPECT_LE(count.Total(count.timers), 16) << count.Said();
+    EXPECT_EQ(count.Total(count.paints), 0) << count.Said();
+    EXPECT_EQ(program.overlay().shape()->shapesSet(), shapes);
 }
 
 }  // namespace
