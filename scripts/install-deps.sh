@@ -38,7 +38,7 @@ packages=(
   # labelling pictures with names (kelvane-ocr label, the glyph studio)
   libtesseract-dev tesseract-ocr-chi-sim
   # X11 platform layer
-  libx11-dev libxext-dev libxtst-dev xvfb openbox x11-utils
+  libx11-dev libxext-dev libxtst-dev libxi-dev xvfb openbox x11-utils
   # store (the local one's certificates are made with openssl)
   libmariadb-dev mariadb-server mariadb-client openssl
   # overlay

@@ -50,4 +50,5 @@ echo "figure app_startup_ms $((frame_ms - start_ms)) ms"
 
 sleep 2
 echo "figure app_idle_cpu_percent $(cpu_percent "$pid" "$idle_seconds") %"
+say_load
 awk '/^VmRSS:/ { printf "figure app_rss_mb %.1f MB\n", $2 / 1024 }' "/proc/$pid/status"

@@ -40,6 +40,12 @@ cpu_percent() {
     'BEGIN { printf "%.2f", (a - b) / t / s * 100 }'
 }
 
+# The machine's load average on standard error: the CPU figures count the
+# process's own time, but a busy machine still slows what it does.
+say_load() {
+  echo "$(basename "$0"): load average $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores" >&2
+}
+
 # Ends process PID: TERM, then KILL after 5 s, and reaps it. The practice
 # shop stops on TERM only once its poll wakes, and a wait without a bound
 # would hang the run if it never does.

@@ -56,3 +56,4 @@ sleep 2
 xdotool key F6
 sleep 2
 echo "figure overlay_autopick_cpu_percent $(cpu_percent "$pid" "$seconds") %"
+say_load

@@ -26,6 +26,9 @@ class AppServices {
     virtual ~AppServices() = default;
     // `handler` runs on a worker thread of the hotkey table.
     virtual void RegisterHotkey(int virtualKey, std::function<void()> handler) = 0;
+    // No hotkey fires after this, and the workers of those that fired have
+    // ended; runs before the windows go.
+    virtual void StopHotkeys() = 0;
     // Loads the line-up library off the window's thread; `done` runs on the
     // window's thread with it.
     virtual void LoadLineupLibrary(std::function<void(lineup::LineupLibrary)> done) = 0;

@@ -26,8 +26,17 @@ LiveServices::LiveServices(std::filesystem::path runDirectory)
     platform::Services services = native_->services();
     services.messages = &messages_;
     screenKit_ = std::make_unique<engine::ScreenKit>(services);
-    if (services.keys)
-        hotkeyTable_ = std::make_unique<hotkeys::HotkeyTable>(*services.keys, pollTimer_);
+    if (!services.keys) return;
+    hotkeyTable_ = std::make_unique<hotkeys::HotkeyTable>(*services.keys, pollTimer_);
+    if (!services.keyEvents) return;
+    if (qgetenv("KELVANE_HOTKEYS") == "poll") {
+        pollReason_ = "KELVANE_HOTKEYS=poll";
+        return;
+    }
+    pollReason_ = "the display reports no key events (X Input 2)";
+    hotkeyTable_->ListenTo(*services.keyEvents, [this](std::function<void()> call) {
+        QMetaObject::invokeMethod(&hotkeyChanges_, std::move(call), Qt::QueuedConnection);
+    });
 }
 
 LiveServices::~LiveServices() {
@@ -37,7 +46,7 @@ LiveServices::~LiveServices() {
 void LiveServices::StopHotkeys() {
     hotkeysStopped_ = true;
     pollTimer_.Stop();
-    if (hotkeyTable_) hotkeyTable_->JoinWorkers();
+    if (hotkeyTable_) hotkeyTable_->Stop();
 }
 
 namespace {
@@ -96,8 +105,12 @@ bool LiveServices::RunVersionGate() {
 
 void LiveServices::RegisterHotkey(int virtualKey, std::function<void()> handler) {
     if (!hotkeyTable_ || hotkeysStopped_) return;
+    const bool first = hotkeyTable_->Records().empty();
     hotkeyTable_->RegisterHotkey([handler = std::move(handler)](std::int32_t) { handler(); },
                                  virtualKey);
+    // The first registration chose how the keys are read; said once.
+    if (first && pollReason_ && !hotkeyTable_->Listening())
+        std::fprintf(stderr, "kelvane: the hotkeys are polled every 10 ms: %s\n", pollReason_);
 }
 
 void LiveServices::LoadLineupLibrary(std::function<void(lineup::LineupLibrary)> done) {

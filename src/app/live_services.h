@@ -1,7 +1,9 @@
 // The program's own AppServices: settings from kelvane.ini and the
 // environment, the store's duties, the line-up library, the engine bound to
-// the overlay, the hotkey table polled by a timer of the UI thread, sounds
-// and Qt message boxes.
+// the overlay, the hotkey table, sounds and Qt message boxes. The hotkeys
+// hear the display's key events where the window system reports them, and
+// are polled by a timer of the UI thread elsewhere (on Windows, on an X
+// server without X Input 2, or with KELVANE_HOTKEYS=poll).
 #pragma once
 
 #include <QTimer>
@@ -42,10 +44,10 @@ class LiveServices : public AppServices, private store::DutyWindows {
     int exitCode() const { return exitCode_; }
     // Labels named by the store's duties are the overlay's from now on.
     void AttachOverlay(OverlayWindow* overlay) { overlay_ = overlay; }
-    // Stops polling the hotkeys and waits for the workers of the hotkeys
-    // that fired, which call into the windows. Runs before any window goes;
-    // hotkeys registered later are not polled.
-    void StopHotkeys();
+    // Stops hearing (or polling) the hotkeys and waits for the workers of
+    // the hotkeys that fired, which call into the windows. Runs before any
+    // window goes; hotkeys registered later are not heard.
+    void StopHotkeys() override;
     // The engine the features read the screen and act with.
     engine::ScreenKit* screenKit() { return screenKit_.get(); }
 
@@ -77,24 +79,17 @@ class LiveServices : public AppServices, private store::DutyWindows {
     std::unique_ptr<engine::ScreenKit> screenKit_;
     QtPollTimer pollTimer_;
     std::unique_ptr<hotkeys::HotkeyTable> hotkeyTable_;
+    // Key changes heard run in the UI thread's loop in this object's name;
+    // any still waiting go with it, before the table.
+    QObject hotkeyChanges_;
+    // Why the hotkeys are polled if key events cannot be heard; null where
+    // the window system reports none (polling is then no news).
+    const char* pollReason_ = nullptr;
     bool hotkeysStopped_ = false;
     OverlayWindow* overlay_ = nullptr;
     int exitCode_ = -1;
     // Last, so that its workers have ended before anything they use goes.
     StoreDuties storeDuties_;
-};
-
-// Stops the hotkeys of `services` when it goes out of scope: declared after
-// the windows, it ends before them.
-class HotkeysStop {
-  public:
-    explicit HotkeysStop(LiveServices& services) : services_(services) {}
-    ~HotkeysStop() { services_.StopHotkeys(); }
-    HotkeysStop(const HotkeysStop&) = delete;
-    HotkeysStop& operator=(const HotkeysStop&) = delete;
-
-  private:
-    LiveServices& services_;
 };
 
 }  // namespace kelvane::app

@@ -20,6 +20,18 @@ HotkeyTable::HotkeyTable(platform::KeyState& keys, PollTimer& timer) : keys_(key
 }
 
 HotkeyTable::~HotkeyTable() {
+    Stop();
+}
+
+void HotkeyTable::ListenTo(platform::KeyEvents& events, PostToTable post) {
+    events_ = &events;
+    post_ = std::move(post);
+}
+
+void HotkeyTable::Stop() {
+    stopped_ = true;
+    *hearing_ = false;
+    if (listening_) events_->Stop();
     JoinWorkers();
 }
 
@@ -41,14 +53,35 @@ std::int32_t HotkeyTable::RegisterHotkey(HotkeyHandler handler, std::int32_t key
     record.modifiers = modifiers;
     record.secondKey = secondKey;
     record.direct = direct;
-    records_.push_back(std::move(record));
-    watched_.set(static_cast<std::size_t>(std::abs(static_cast<std::int64_t>(key)) & 0xFF));
+    const int virtualKey = static_cast<int>(std::abs(static_cast<std::int64_t>(key)) & 0xFF);
+    watched_.set(static_cast<std::size_t>(virtualKey));
     if ((secondKey & 0xFF) != 0) watched_.set(static_cast<std::size_t>(secondKey & 0xFF));
-    const std::int32_t id = records_.back().id;
-    if (id == kFirstHotkeyId) {
-        timer_.Start(periodMs > 0 ? periodMs : kDefaultPeriodMs, [this] { PollHotkeys(); });
+    if (record.id == kFirstHotkeyId) {
+        if (events_ != nullptr && !stopped_) {
+            events_->Watch(watched_);
+            listening_ = events_->Listen(
+                [post = post_, hearing = hearing_, this](const platform::KeySet& down) {
+                    post([hearing, this, down] {
+                        if (*hearing) OnKeysChanged(down);
+                    });
+                });
+        }
+        if (!listening_)
+            timer_.Start(periodMs > 0 ? periodMs : kDefaultPeriodMs, [this] { PollHotkeys(); });
+    } else if (listening_) {
+        events_->Watch(watched_);
     }
-    return id;
+    // A key already down fires nothing until it has been let go: neither a
+    // key held while the program starts nor one held while its record is made.
+    if (KeyDownNow(virtualKey)) record.state = HotkeyState::Done;
+    records_.push_back(std::move(record));
+    return records_.back().id;
+}
+
+bool HotkeyTable::KeyDownNow(int virtualKey) {
+    platform::KeySet key;
+    key.set(static_cast<std::size_t>(virtualKey));
+    return (listening_ ? events_->DownKeys(key) : keys_.DownKeys(key)).any();
 }
 
 int HotkeyTable::ModifierSum() const {
@@ -57,10 +90,20 @@ int HotkeyTable::ModifierSum() const {
 }
 
 void HotkeyTable::PollHotkeys() {
-    ReapFinishedWorkers();
+    if (stopped_) return;
     // The key state says only "down now"; a tap wholly between two polls is
     // not seen, so the "pressed since the last query" state never occurs.
-    const platform::KeySet down = keys_.DownKeys(watched_);
+    Run(keys_.DownKeys(watched_));
+}
+
+void HotkeyTable::OnKeysChanged(const platform::KeySet& down) {
+    if (stopped_) return;
+    // Each change is a poll of its own: a tap is seen down, then up.
+    Run(down & watched_);
+}
+
+void HotkeyTable::Run(const platform::KeySet& down) {
+    ReapFinishedWorkers();
     for (int key = 1; key < 256; ++key) keyStates_[key] = down[key] ? kDownNow : 0;
 
     for (std::size_t i = 0; i < records_.size(); ++i) {

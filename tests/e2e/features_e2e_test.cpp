@@ -13,8 +13,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "app/colour_key_shape.h"
 #include "app/overlay_window.h"
 #include "e2e/xtest_keys.h"
 #include "engine/screen_kit.h"
@@ -243,6 +246,70 @@ TEST_F(FeaturesOnShop, ItemNameShowsItsRecipePanel) {
     EXPECT_TRUE(Visible("外形框_女神泪滴"));
     shop->Send("item");
     EXPECT_TRUE(WaitFor([&] { return !Visible("外形框_女神泪滴"); }, 3000));
+}
+
+// Counts the paint events of one window's widgets, and says which of them
+// were shown or hidden meanwhile.
+class PaintCount : public QObject {
+  public:
+    explicit PaintCount(QWidget* window) : window_(window) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~PaintCount() override { QCoreApplication::instance()->removeEventFilter(this); }
+    int paints = 0;
+    std::string said;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != window_)
+            return false;
+        if (event->type() == QEvent::Paint) ++paints;
+        if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+            said += (event->type() == QEvent::Show ? " shown " : " hidden ") +
+                    watched->objectName().toStdString();
+        return false;
+    }
+
+  private:
+    QWidget* window_;
+};
+
+// Every tick reads the item or the level again and sets what it found; while
+// the screen stays the same nothing drawn changes, and nothing is repainted.
+// (Each is shown alone: the odds strip lies inside the region the item name
+// is read from.)
+TEST_F(FeaturesOnShop, ARecipePanelOrOddsStripThatStaysTheSameIsNotRepainted) {
+    struct Case {
+        const char* shop;
+        const char* shown;
+        int durationMs;
+    } cases[] = {
+        {"item 女神之泪", "外形框_女神泪滴", 1200},  // six recipe ticks
+        {"item", nullptr, 0},
+        {"level 6", "图片框_卡池概率", 2200},  // two level ticks
+    };
+    for (const Case& c : cases) {
+        shop->Send(c.shop);
+        if (!c.shown) {
+            Pump(600);
+            continue;
+        }
+        ASSERT_TRUE(WaitFor([&] { return Visible(c.shown); }, 4000)) << c.shop;
+        // Showing it repaints, reshapes the window and repaints what the
+        // server exposes; under sanitizers and a busy machine that may take a
+        // few of the loop's turns between ticks.
+        for (int settle = 0; settle < 10; ++settle) {
+            PaintCount quiet(overlay->window());
+            Pump(500);
+            if (quiet.paints == 0) break;
+        }
+        const int shapes = overlay->shape()->shapesSet();
+        PaintCount count(overlay->window());
+        Pump(c.durationMs);
+        EXPECT_EQ(count.paints, 0) << c.shop << ":" << count.said;
+        EXPECT_EQ(overlay->shape()->shapesSet(), shapes) << c.shop;
+        EXPECT_TRUE(Visible(c.shown)) << c.shop;
+    }
 }
 
 TEST(CheckList, ArrowsMoveAndSpaceTicks) {

@@ -10,11 +10,13 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QThread>
+#include <algorithm>
 #include <fstream>
 #include <thread>
 
 #include "app/created_event.h"
 #include "app/exit_sequence.h"
+#include "app/overlay_program.h"
 #include "app/overlay_window.h"
 #include "app/recipe_strip_window.h"
 #include "text/gbk.h"
@@ -256,6 +258,30 @@ TEST_F(CreatedEvent, ExitSequenceWaitsForAnOfflineMarkThatEndsLate) {
     EXPECT_GE(clock.elapsed(), 500);
     EXPECT_LT(clock.elapsed(), 3000);
     EXPECT_GT(ticks, 10);
+}
+
+// A worker of a hotkey that fired calls into the windows, so the hotkeys
+// stop while both are still there.
+TEST(OverlayProgram, HotkeysStopBeforeEitherWindowGoes) {
+    TestApplication();
+    RecordingServices services;
+    {
+        app::OverlayProgram program(services);
+        ASSERT_TRUE(program.loaded());
+        program.Start(nullptr, FreshFolder("program"));
+        for (QWidget* window : {program.overlay().window(), program.strip().window()}) {
+            const std::string gone = window->objectName().toStdString() + " gone";
+            QObject::connect(window, &QObject::destroyed,
+                             [&services, gone] { services.Record(gone); });
+        }
+        services.calls.clear();
+    }
+    ASSERT_FALSE(services.calls.empty());
+    EXPECT_EQ(services.calls.front(), "stop hotkeys");
+    EXPECT_EQ(std::count(services.calls.begin(), services.calls.end(), "stop hotkeys"), 1);
+    EXPECT_EQ(std::count_if(services.calls.begin(), services.calls.end(),
+                            [](const std::string& call) { return call.ends_with(" gone"); }),
+              2);
 }
 
 }  // namespace

@@ -80,8 +80,11 @@ TEST(OddsStrip, EveryValueShowsWholeUnderItsHead) {
         EXPECT_LE(label->fontMetrics().horizontalAdvance(widest), label->contentsRect().width())
             << widest.toStdString() << " in " << tier << "费";
         EXPECT_LE(label->fontMetrics().height(), label->contentsRect().height()) << tier << "费";
+        // Inside the 40-pixel strip, which would cut off what lies beyond.
         EXPECT_GE(label->x(), 0) << tier << "费";
         EXPECT_LE(label->geometry().right(), panel->width() - 1) << tier << "费";
+        EXPECT_GE(label->y(), 0) << tier << "费";
+        EXPECT_LE(label->geometry().bottom(), panel->height() - 1) << tier << "费";
     }
 
     // Level 7 has a value for every tier.

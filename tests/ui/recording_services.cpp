@@ -14,6 +14,10 @@ void RecordingServices::RegisterHotkey(int virtualKey, std::function<void()> han
     Record("hotkey " + std::to_string(virtualKey));
 }
 
+void RecordingServices::StopHotkeys() {
+    Record("stop hotkeys");
+}
+
 void RecordingServices::LoadLineupLibrary(std::function<void(lineup::LineupLibrary)> done) {
     Record("load line-ups");
     done(library);

@@ -24,6 +24,7 @@ class RecordingServices : public app::AppServices {
     std::function<void()> heldOfflineMark;
 
     void RegisterHotkey(int virtualKey, std::function<void()> handler) override;
+    void StopHotkeys() override;
     void LoadLineupLibrary(std::function<void(lineup::LineupLibrary)> done) override;
     void UpdateOnlineCounter() override;
     std::string UsageText() override;
@@ -33,7 +34,6 @@ class RecordingServices : public app::AppServices {
     void MarkOffline(std::function<void()> done) override;
     void ShowMessage(const std::string& text) override;
 
-  private:
     void Record(const std::string& line);
 };
 

@@ -173,6 +173,16 @@ void FakeKey(const std::string& keysymName, bool down) {
     XCloseDisplay(display);
 }
 
+void FakeTap(const std::string& keysymName) {
+    Display* display = XOpenDisplay(TestDisplay().c_str());
+    if (display == nullptr) return;
+    const KeyCode keycode = XKeysymToKeycode(display, XStringToKeysym(keysymName.c_str()));
+    XTestFakeKeyEvent(display, keycode, True, CurrentTime);
+    XTestFakeKeyEvent(display, keycode, False, CurrentTime);
+    XSync(display, False);
+    XCloseDisplay(display);
+}
+
 void FakeButton(unsigned int button, bool down) {
     Display* display = XOpenDisplay(TestDisplay().c_str());
     if (display == nullptr) return;

@@ -49,6 +49,9 @@ class TestWindow {
 
 // Presses or lets go of a key through XTest, by keysym name ("F5").
 void FakeKey(const std::string& keysymName, bool down);
+// Presses and lets go of a key in one request to the server: a tap that
+// lasts a few microseconds, far shorter than any poll's period.
+void FakeTap(const std::string& keysymName);
 // Presses or lets go of a mouse button (1 left, 2 middle, 3 right) through XTest.
 void FakeButton(unsigned int button, bool down);
 

@@ -1,5 +1,6 @@
 #include "platform/x11/x11_keymap.h"
 
+#include <X11/Xlib.h>
 #include <X11/keysym.h>
 
 namespace kelvane::platform::x11 {
@@ -105,6 +106,35 @@ int ScanCodeOfVirtualKey(int virtualKey) {
     if (virtualKey == 123) return 88;
     const KeyEntry* entry = Find(virtualKey);
     return entry != nullptr ? entry->scanCode : 0;
+}
+
+VirtualKeyCodes::VirtualKeyCodes(_XDisplay* display) {
+    for (int key = 1; key < 256; ++key) {
+        for (unsigned long keysym : KeysymsOfVirtualKey(key)) {
+            const KeyCode keycode = XKeysymToKeycode(display, keysym);
+            if (keycode != 0) keycodes_[key].push_back(keycode);
+        }
+        if (!keycodes_[key].empty() && key != 1 && key != 2 && key != 4)
+            keyboardKeys_.set(static_cast<std::size_t>(key));
+    }
+}
+
+KeySet VirtualKeyCodes::Down(const KeySet& wanted, const KeycodeMap& keymap,
+                             unsigned int buttons) const {
+    KeySet down;
+    down[1] = wanted[1] && (buttons & Button1Mask) != 0;
+    down[2] = wanted[2] && (buttons & Button3Mask) != 0;
+    down[4] = wanted[4] && (buttons & Button2Mask) != 0;
+    for (int key = 1; key < 256; ++key) {
+        if (!wanted[key] || key == 1 || key == 2 || key == 4) continue;
+        for (unsigned char keycode : keycodes_[key]) {
+            if ((keymap[keycode / 8] >> (keycode % 8)) & 1) {
+                down.set(static_cast<std::size_t>(key));
+                break;
+            }
+        }
+    }
+    return down;
 }
 
 }  // namespace kelvane::platform::x11

@@ -12,6 +12,7 @@ namespace {
 using kelvane::hotkeys::HotkeyState;
 using kelvane::hotkeys::HotkeyTable;
 using kelvane::hotkeys::PollTimer;
+using kelvane::platform::KeySet;
 using kelvane::platform::fake::FakeKeyState;
 
 constexpr int kF5 = 116;
@@ -203,12 +204,12 @@ TEST_F(Hotkeys, AWorkerThatCannotStartConsumesThePress) {
 class AskedKeys : public kelvane::platform::KeyState {
   public:
     bool IsKeyDown(int virtualKey) override { return keys.IsKeyDown(virtualKey); }
-    kelvane::platform::KeySet DownKeys(const kelvane::platform::KeySet& wanted) override {
+    KeySet DownKeys(const KeySet& wanted) override {
         asked.push_back(wanted);
         return KeyState::DownKeys(wanted);
     }
     FakeKeyState keys;
-    std::vector<kelvane::platform::KeySet> asked;
+    std::vector<KeySet> asked;
 };
 
 TEST(HotkeyPoll, APollAsksOnceForTheRecordedKeysAndTheModifiersOnly) {
@@ -221,9 +222,10 @@ TEST(HotkeyPoll, APollAsksOnceForTheRecordedKeysAndTheModifiersOnly) {
     keys.keys.Press(kF5);
     keys.keys.Press('A');
     keys.keys.Press(kF6);  // down, but no record wants it
+    keys.asked.clear();    // the registrations asked for their own keys
     timer.tick();
     ASSERT_EQ(keys.asked.size(), 1u);
-    kelvane::platform::KeySet expected;
+    KeySet expected;
     for (int key : {kF5, int{'A'}, 1, kShift, kCtrl, 18, 91}) expected.set(key);
     EXPECT_EQ(keys.asked[0], expected);
     EXPECT_EQ(fired, 1);
@@ -236,6 +238,152 @@ TEST_F(Hotkeys, ADirectHandlerMayRegisterMoreKeys) {
     keys.Press(kF5);
     Tick();
     EXPECT_EQ(table.Records().size(), 2u);
+}
+
+// Key events as a window system reports them: the test moves the keys, and
+// each change is told to the listener as the backend's thread would.
+class HeardKeys : public kelvane::platform::KeyEvents {
+  public:
+    bool Listen(Listener listener) override {
+        if (!available) return false;
+        this->listener = std::move(listener);
+        return true;
+    }
+    void Watch(const KeySet& keys) override { watched = keys; }
+    KeySet DownKeys(const KeySet& wanted) override { return down & wanted; }
+    void Stop() override {
+        ++stops;
+        listener = nullptr;
+    }
+    void Move(int key, bool isDown) {
+        const KeySet before = down & watched;
+        down[key] = isDown;
+        if (listener && (down & watched) != before) listener(down & watched);
+    }
+
+    bool available = true;
+    Listener listener;
+    KeySet watched;
+    KeySet down;
+    int stops = 0;
+};
+
+// The table hearing its keys, the changes posted to a queue that stands for
+// the table's thread.
+class HeardHotkeys : public ::testing::Test {
+  protected:
+    FakeKeyState polled;  // never read while listening
+    RecordingTimer timer;
+    HeardKeys heard;
+    std::vector<std::function<void()>> posted;
+    std::unique_ptr<HotkeyTable> table = MakeTable();
+    std::vector<int> fired;
+
+    std::unique_ptr<HotkeyTable> MakeTable() {
+        auto made = std::make_unique<HotkeyTable>(polled, timer);
+        made->ListenTo(heard, [this](std::function<void()> call) { posted.push_back(call); });
+        return made;
+    }
+    int Register(int key) {
+        return table->RegisterHotkey([this](int id) { fired.push_back(id); }, key, 0, 0, 0, 1);
+    }
+    void RunPosted() {
+        std::vector<std::function<void()>> calls;
+        calls.swap(posted);
+        for (auto& call : calls) call();
+    }
+};
+
+TEST_F(HeardHotkeys, NoPollRunsAndTheRecordsKeysAreWatched) {
+    Register(kF5);
+    Register(-kF6);
+    EXPECT_TRUE(table->Listening());
+    EXPECT_TRUE(timer.periods.empty());
+    KeySet expected;
+    for (int key : {kF5, kF6, kShift, kCtrl, 18, 91}) expected.set(key);
+    EXPECT_EQ(heard.watched, expected);
+}
+
+TEST_F(HeardHotkeys, ATapFiresOnceThoughItsTwoChangesWaitTogether) {
+    const int id = Register(kF5);
+    heard.Move(kF5, true);
+    heard.Move(kF5, false);  // up again before the table's thread turns
+    RunPosted();
+    EXPECT_EQ(fired, std::vector<int>{id});
+    EXPECT_EQ(table->Records()[0].state, HotkeyState::Idle);
+
+    heard.Move(kF5, true);
+    heard.Move(kCtrl, true);  // a further change while F5 is held
+    heard.Move(kCtrl, false);
+    RunPosted();
+    EXPECT_EQ(fired.size(), 2u);
+}
+
+TEST_F(HeardHotkeys, NothingFiresAfterTheStopNotEvenAChangeHeardBefore) {
+    Register(kF5);
+    heard.Move(kF5, true);
+    table->Stop();
+    EXPECT_EQ(heard.stops, 1);
+    RunPosted();
+    table->OnKeysChanged(heard.down);
+    EXPECT_TRUE(fired.empty());
+
+    // A change still waiting when the table goes finds it gone.
+    table = MakeTable();
+    Register(kF6);
+    heard.Move(kF6, true);
+    table.reset();
+    RunPosted();
+    EXPECT_TRUE(fired.empty());
+}
+
+TEST_F(HeardHotkeys, WithoutKeyEventsTheFirstRegistrationStartsThePoll) {
+    heard.available = false;
+    Register(kF5);
+    EXPECT_FALSE(table->Listening());
+    EXPECT_EQ(timer.periods, std::vector<int>{10});
+    polled.Press(kF5);
+    timer.tick();
+    EXPECT_EQ(fired.size(), 1u);
+}
+
+// A key held while its record is made (the program starting with F5 down)
+// fires nothing until it has been let go, whether heard or polled.
+TEST(HotkeyStart, AKeyAlreadyDownFiresNothingUntilLetGo) {
+    for (const bool listening : {true, false}) {
+        FakeKeyState polled;
+        RecordingTimer timer;
+        HeardKeys heard;
+        heard.available = listening;
+        std::vector<std::function<void()>> posted;
+        HotkeyTable table{polled, timer};
+        table.ListenTo(heard, [&](std::function<void()> call) { posted.push_back(call); });
+        const auto press = [&](int key, bool down) {
+            heard.Move(key, down);
+            if (down)
+                polled.Press(key);
+            else
+                polled.Release(key);
+            if (!listening) timer.tick();
+            for (auto& call : posted) call();
+            posted.clear();
+        };
+        int fired = 0;
+        for (int key : {kF5, kF6}) {
+            heard.down.set(key);
+            polled.Press(key);
+        }
+        for (int key : {kF5, -kF6}) table.RegisterHotkey([&](int) { ++fired; }, key, 0, 0, 0, 1);
+        press(kShift, true);
+        press(kShift, false);
+        press(kF6, false);
+        press(kF5, false);
+        EXPECT_EQ(fired, 0) << listening;
+        press(kF5, true);
+        press(kF6, true);
+        press(kF6, false);
+        EXPECT_EQ(fired, 2) << listening;
+    }
 }
 
 }  // namespace
