@@ -15,6 +15,12 @@
 //   learn_ms_per_sample          cutting one card and adding its glyphs
 //   recognize_strip_learned_ms   reading one strip with the K = 16 dictionary
 //   learned_dictionary_entries   entries of that dictionary
+//   learn_correct_refused        correct samples (cards and level lines of the
+//                                32 learning shops) the learner refused
+//   learn_mislabels_refused      share of mislabelled samples refused: each
+//                                card and level line given a character more,
+//                                one fewer, a digit for a Chinese character
+//                                and the reverse, neighbours swapped
 // With LEARNING_BENCH_MISSES set, every inexact read is shown on stderr.
 #include <algorithm>
 #include <chrono>
@@ -59,6 +65,63 @@ struct Shop {
     std::vector<std::string> names;  // UTF-8, card order
 };
 
+// Texts one slip away from a correct one (UTF-8): a character more (the
+// first repeated, a Chinese character or digit added at the end), one
+// fewer, a digit where a Chinese character is and the reverse, and two
+// neighbours of different widths swapped.
+std::vector<std::string> Mislabels(const std::string& utf8) {
+    std::u32string text;
+    ocr::DecodeUtf8(utf8, text);
+    const auto wide = [](char32_t c) { return c >= 0x80; };
+    std::vector<std::u32string> wrong;
+    wrong.push_back(text.substr(0, 1) + text);
+    wrong.push_back(text + (wide(text.back()) ? U"岚" : U"7"));
+    if (text.size() > 1) wrong.push_back(text.substr(0, text.size() - 1));
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        std::u32string other = text;
+        other[i] = wide(text[i]) ? U'4' : U'赤';
+        wrong.push_back(other);
+        if (i + 1 < text.size() && wide(text[i]) != wide(text[i + 1])) {
+            std::u32string swapped = text;
+            std::swap(swapped[i], swapped[i + 1]);
+            wrong.push_back(swapped);
+        }
+    }
+    std::vector<std::string> out;
+    for (const std::u32string& w : wrong) {
+        std::string utf8Text;
+        for (const char32_t c : w) utf8Text += ocr::EncodeUtf8(c);
+        out.push_back(utf8Text);
+    }
+    return out;
+}
+
+// Whether the learner takes a sample as given and refuses it mislabelled.
+struct SampleChecks {
+    int correctTried = 0;
+    int correctRefused = 0;
+    int mislabelsTried = 0;
+    int mislabelsRefused = 0;
+
+    void Try(const engine::CaptureBuffer& picture, const glyphs::Area& area, const char* colour,
+             const std::string& utf8) {
+        const glyphs::SampleCut cut = glyphs::CutSample(picture, area, colour, 0, text::Gbk(utf8));
+        ++correctTried;
+        if (!cut.Ok()) {
+            ++correctRefused;
+            std::cerr << "learning_bench: refused " << utf8 << ": " << cut.error << "\n";
+        }
+        for (const std::string& wrong : Mislabels(utf8)) {
+            ++mislabelsTried;
+            if (!glyphs::CutSample(picture, area, colour, 0, text::Gbk(wrong)).Ok()) {
+                ++mislabelsRefused;
+            } else if (std::getenv("LEARNING_BENCH_MISSES") != nullptr) {
+                std::cerr << "  took " << wrong << " for " << utf8 << "\n";
+            }
+        }
+    }
+};
+
 Shop DrawShop(shop::ShopState& state, const std::vector<std::string>& names, std::mt19937& random,
               ocr::FontRenderer& font) {
     std::string command = "shop";
@@ -68,6 +131,9 @@ Shop DrawShop(shop::ShopState& state, const std::vector<std::string>& names, std
     shop::DrawScene(state, font, picture, shop::SceneStyle::Game);
     return {Capture(picture), names};
 }
+
+// The level line's band, as the overlay reads it ("#189").
+const glyphs::Area kLevelBand{440, 1045, 479, 1079};
 
 glyphs::Area CardArea(int card) {
     const int left = shop::kCardLeft + card * shop::kCardStep;
@@ -128,6 +194,7 @@ int main() {
 
     // Learn shop by shop, reading the 20 after each step of the sweep.
     glyphs::GlyphBook book;
+    SampleChecks checks;
     double learnSeconds = 0;
     int samples = 0;
     int fewestShops = 999;
@@ -138,17 +205,14 @@ int main() {
         for (; learned < k; ++learned) {
             const Shop& shop = learnShops[static_cast<std::size_t>(learned)];
             for (int card = 0; card < shop::kCardCount; ++card) {
+                const std::string& name = shop.names[static_cast<std::size_t>(card)];
                 const auto start = Clock::now();
                 const glyphs::SampleCut cut =
-                    glyphs::CutSample(shop.picture, CardArea(card), "#121", 0,
-                                      text::Gbk(shop.names[static_cast<std::size_t>(card)]));
+                    glyphs::CutSample(shop.picture, CardArea(card), "#121", 0, text::Gbk(name));
                 book.Add(cut.glyphs);
                 learnSeconds += std::chrono::duration<double>(Clock::now() - start).count();
                 ++samples;
-                if (!cut.Ok()) {
-                    std::cerr << "learning_bench: refused " << shop.names[card] << ": " << cut.error
-                              << "\n";
-                }
+                checks.Try(shop.picture, CardArea(card), "#121", name);
             }
         }
         engine::DictionarySlot slot;
@@ -161,6 +225,18 @@ int main() {
             goalShare = share;
             goalDictionary = book.Text();
         }
+    }
+
+    // Level lines, each level in several looks, tried as the cards are.
+    shop::ShopState levels;
+    levels.varyLooks = true;
+    std::mt19937 levelRandom(3);
+    for (int k = 0; k < kMaxShops; ++k) {
+        const std::string level = std::to_string(3 + k % 7);
+        shop::Apply(shop::ParseCommand("level " + level), levels, levelRandom);
+        ocr::BgrPicture picture;
+        shop::DrawScene(levels, *font, picture, shop::SceneStyle::Game);
+        checks.Try(Capture(picture), kLevelBand, "#189", level + "级");
     }
 
     // The font-made dictionary: every character of the roster, mkdict's cells.
@@ -201,5 +277,11 @@ int main() {
     Figure("recognize_strip_learned_ms", readMs[readMs.size() / 2], "ms");
     Figure("learned_dictionary_entries",
            static_cast<double>(engine::ParseDictionary(goalDictionary).size()), "entries");
+    std::cerr << "learning_bench: " << checks.mislabelsRefused << " of " << checks.mislabelsTried
+              << " mislabelled samples refused, " << checks.correctRefused << " of "
+              << checks.correctTried << " correct ones\n";
+    Figure("learn_correct_refused", checks.correctRefused, "samples");
+    Figure("learn_mislabels_refused",
+           static_cast<double>(checks.mislabelsRefused) / checks.mislabelsTried, "share");
     return 0;
 }

@@ -9,8 +9,16 @@
 // where neighbours touch it splits them at the thinnest column near the
 // expected place. Each glyph is the tight box of its columns' foreground.
 //
+// A text that does not match the picture is refused rather than cut into
+// wrong glyphs: when a text one slip away (a character more or fewer, a
+// Chinese character where a digit or letter is, or the reverse, two
+// neighbours of different widths swapped) fits the foreground far better,
+// or when a glyph is narrower than a Chinese character or wider than a
+// digit can be at the line's height.
+//
 // Memory: a column profile and the cut's table, a few bytes per column and
-// character. Speed: well under 0.1 ms for a 190 x 150 card.
+// character. Speed: the cut is made once for the text and once for each
+// slip, well under 1 ms for a 190 x 150 card.
 #pragma once
 
 #include <cstdint>
@@ -52,8 +60,9 @@ struct CutResult {
 };
 
 // Cuts the foreground of `mask` (width x height, 1 = foreground) into one
-// box per character of `characters` (as SplitCharacters gives them). Box
-// coordinates are mask coordinates.
+// box per character of `characters` (as SplitCharacters gives them), or
+// says in one line why the text does not fit. Box coordinates are mask
+// coordinates.
 CutResult CutGlyphs(const std::vector<std::uint8_t>& mask, int width, int height,
                     const std::vector<std::string>& characters);
 

@@ -55,6 +55,61 @@ INSTANTIATE_TEST_SUITE_P(
         // Neighbours that touch are split.
         CutCase{"星河游侠", -1, 60, 0xF0C060}, CutCase{"赤焰青岚", -1, 80, 0xFFFFFF}));
 
+// A text that is not what the line shows is refused, whole: a character
+// more or fewer, a digit where a Chinese character is or the reverse, two
+// neighbours of different widths swapped. Each line is drawn at two sizes,
+// whole pixels and quarter pixels apart.
+struct Mislabel {
+    const char* painted;  // UTF-8
+    const char* text;     // UTF-8 given to the cut
+};
+
+class CutRefusesMislabels : public ::testing::TestWithParam<Mislabel> {};
+
+TEST_P(CutRefusesMislabels, AndKeepsNothingOfThem) {
+    const Mislabel& m = GetParam();
+    for (const int pixelSize : {14, 18}) {
+        for (const bool subPixel : {false, true}) {
+            PaintedPicture picture(300, 44);
+            picture.Plate(0, 3, 299, 40, 70, 35);
+            PaintedText text{m.painted, 12, 8, 0xF0C060, true};
+            text.subPixel = subPixel;
+            text.phase = subPixel ? 0.25 : 0;
+            picture.Text(text, pixelSize);
+            const engine::CaptureBuffer captured = picture.Capture();
+            const std::string where = std::string(m.painted) + " as " + m.text + " at " +
+                                      std::to_string(pixelSize) +
+                                      (subPixel ? " px, sub-pixel" : " px");
+            // The line as drawn is learned; the mislabel is not.
+            const SampleCut right = CutSample(captured, {0, 0, 299, 43}, "#121", 0, Gbk(m.painted));
+            EXPECT_TRUE(right.Ok()) << where << ": " << right.error;
+            const SampleCut wrong = CutSample(captured, {0, 0, 299, 43}, "#121", 0, Gbk(m.text));
+            EXPECT_FALSE(wrong.Ok()) << where;
+            EXPECT_TRUE(wrong.glyphs.empty()) << where;
+            EXPECT_EQ(wrong.error.find('\n'), std::string::npos) << wrong.error;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PaintedLines, CutRefusesMislabels,
+    ::testing::Values(
+        // One character more.
+        Mislabel{"赤焰青", "赤焰青岚"}, Mislabel{"赤焰", "赤焰赤"}, Mislabel{"赤焰", "abc"},
+        Mislabel{"赤焰", "123"}, Mislabel{"12", "127"}, Mislabel{"星河游侠", "星星河游侠"},
+        Mislabel{"赤焰青岚白", "赤焰青岚白岚"},
+        // One fewer.
+        Mislabel{"赤焰", "赤"}, Mislabel{"6级", "6"}, Mislabel{"赤焰青", "赤焰"},
+        Mislabel{"Lv9铁剑", "Lv9铁"}, Mislabel{"天罡剑圣星河", "天罡剑圣星"},
+        // Two neighbours swapped.
+        Mislabel{"6级", "级6"}, Mislabel{"1级", "级1"}, Mislabel{"费3级", "3费级"},
+        Mislabel{"赤焰6", "赤6焰"},
+        // A Chinese character where a digit is, and the reverse.
+        Mislabel{"88", "赤8"}, Mislabel{"12", "赤2"}, Mislabel{"赤焰6", "6焰赤"},
+        Mislabel{"赤", "5"}, Mislabel{"雪狼", "雪4"}, Mislabel{"青岚", "4岚"},
+        Mislabel{"赤焰青岚", "赤5青岚"}, Mislabel{"九天玄女", "九天4女"}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
 struct Refusal {
     const char* name;
     const char* painted;  // UTF-8; empty: nothing drawn
@@ -85,10 +140,13 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"TooManyCharacters", "赤焰", "赤焰青岚", {0, 0, 259, 39}, "shows about 2"},
         Refusal{"EmptyText", "赤焰", " ", {0, 0, 259, 39}, "empty"},
         Refusal{"DollarSign", "赤焰", "$", {0, 0, 259, 39}, "'$'"},
-        Refusal{"LongerThanALine", "赤焰",
-                "赤焰赤焰赤焰赤焰赤焰赤焰赤焰赤焰赤焰赤焰赤焰赤焰赤焰赤焰赤焰赤焰赤焰赤焰赤焰赤焰赤焰"
-                "赤焰赤焰赤焰赤焰赤焰赤焰赤焰赤焰赤焰赤焰赤焰赤",
-                {0, 0, 259, 39}, "65 characters"},
+        Refusal{
+            "LongerThanALine",
+            "赤焰",
+            "赤焰赤焰赤焰赤焰赤焰赤焰赤焰赤焰赤焰赤焰赤焰赤焰赤焰赤焰赤焰赤焰赤焰赤焰赤焰赤焰赤焰"
+            "赤焰赤焰赤焰赤焰赤焰赤焰赤焰赤焰赤焰赤焰赤焰赤",
+            {0, 0, 259, 39},
+            "65 characters"},
         Refusal{"OutsideRight", "赤焰", "赤焰", {200, 0, 260, 39}, "not inside"},
         Refusal{"NegativeCorner", "赤焰", "赤焰", {-1, 0, 100, 39}, "not inside"},
         Refusal{"Reversed", "赤焰", "赤焰", {100, 0, 50, 39}, "not inside"}),

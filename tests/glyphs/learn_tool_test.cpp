@@ -114,6 +114,11 @@ TEST_F(LearnTool, BadInputChangesNothing) {
         {{"--rect", card, "--text", ""}, "empty"},
         {{"--rect", card, "--text", "6😀"}, "not GBK"},
         {{"--rect", card, "--text", "6级级"}, "characters"},
+        // Texts the card does not show: one more, a swap, a Chinese
+        // character for the digit.
+        {{"--rect", strip.rects[0], "--text", "星河游侠岚"}, "characters"},
+        {{"--rect", card, "--text", "级6"}, "Chinese"},
+        {{"--rect", card, "--text", "赤级"}, "Chinese"},
         {{"--rect", "5,0,9,2", "--text", "6级"}, "nothing"},
         {{"--rect", card, "--text", "6级", "--password", "wrongpasswrd"}, "password"},
         {{"--rect", card, "--text", "6级", "--password", ""}, "enciphered"},

@@ -1,6 +1,7 @@
 // PNG files to and from blue-green-red pictures, the same on every system:
 // libpng on Linux, the system's imaging component on Windows.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -118,6 +119,141 @@ TEST(PngTest, OnlyTheChunksThatMakeThePictureAreDecoded) {
     testing::WriteBytes(folder.Path("claims.png"), claims);
     EXPECT_FALSE(ReadPng(folder.Path("claims.png"), back, error));
     EXPECT_NE(error.find("cut short or damaged"), std::string::npos) << error;
+}
+
+// Picture data that goes on past the picture: a 512 x 512 picture whose
+// compressed stream holds 256 MiB of zeros after its last row. The decoder
+// reads the picture and nothing past it; what is inflated is the picture's
+// scanlines alone (a filter byte and 3 x 512 bytes a row).
+class PictureData : public ::testing::Test {
+  protected:
+    static constexpr int kSide = 512;
+    static constexpr std::size_t kScanlines = kSide * (1 + 3 * kSide);
+    TempFolder folder;
+    BgrPicture picture = BgrPicture::Filled(kSide, kSide, {0, 0, 0});
+
+    PictureData() {
+        for (int y = 0; y < kSide; ++y) {
+            for (int x = 0; x < kSide; ++x) {
+                picture.Set(x, y,
+                            {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
+                             static_cast<std::uint8_t>(x ^ y)});
+            }
+        }
+    }
+
+    // The picture's scanlines, then `extraMiB` MiB of zeros, in one stream.
+    std::string Compressed(int extraMiB) const {
+        std::string rows;
+        for (int y = 0; y < kSide; ++y) {
+            rows.push_back('\0');
+            for (int x = 0; x < kSide; ++x) {
+                const std::uint8_t* bgr = picture.Pixel(x, y);
+                rows += {static_cast<char>(bgr[2]), static_cast<char>(bgr[1]),
+                         static_cast<char>(bgr[0])};
+            }
+        }
+        z_stream stream{};
+        deflateInit(&stream, 9);
+        std::string out;
+        std::vector<unsigned char> buffer(1u << 20);
+        const std::string zeros(1u << 20, '\0');
+        const auto feed = [&](const std::string& in, int flush) {
+            stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+            stream.avail_in = static_cast<uInt>(in.size());
+            do {
+                stream.next_out = buffer.data();
+                stream.avail_out = static_cast<uInt>(buffer.size());
+                deflate(&stream, flush);
+                out.append(reinterpret_cast<const char*>(buffer.data()),
+                           buffer.size() - stream.avail_out);
+            } while (stream.avail_out == 0 || stream.avail_in > 0);
+        };
+        feed(rows, extraMiB == 0 ? Z_FINISH : Z_NO_FLUSH);
+        for (int i = 0; i < extraMiB; ++i) feed(zeros, i + 1 == extraMiB ? Z_FINISH : Z_NO_FLUSH);
+        deflateEnd(&stream);
+        return out;
+    }
+
+    // How many bytes the IDAT data of a PNG inflates to, to its end.
+    static std::size_t InflatedSize(const std::string& png) {
+        std::string data;
+        for (std::size_t pos = 8; pos + 12 <= png.size();) {
+            std::uint32_t length = 0;
+            for (int i = 0; i < 4; ++i)
+                length = length << 8 | static_cast<unsigned char>(png[pos + i]);
+            if (png.compare(pos + 4, 4, "IDAT") == 0) data += png.substr(pos + 8, length);
+            pos += 12 + length;
+        }
+        z_stream stream{};
+        inflateInit(&stream);
+        stream.next_in = reinterpret_cast<Bytef*>(data.data());
+        stream.avail_in = static_cast<uInt>(data.size());
+        std::vector<unsigned char> buffer(1u << 20);
+        int status = Z_OK;
+        while (status == Z_OK) {
+            stream.next_out = buffer.data();
+            stream.avail_out = static_cast<uInt>(buffer.size());
+            status = inflate(&stream, Z_NO_FLUSH);
+        }
+        inflateEnd(&stream);
+        return stream.total_out;
+    }
+
+    // A PNG of the picture's header and the given picture data.
+    std::string File(const std::string& compressed, int side = kSide) const {
+        std::string header;
+        for (const std::uint32_t word :
+             {static_cast<std::uint32_t>(side), static_cast<std::uint32_t>(side)}) {
+            for (int shift = 24; shift >= 0; shift -= 8)
+                header.push_back(static_cast<char>(word >> shift));
+        }
+        header += std::string("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB, not interlaced
+        return std::string("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", header) +
+               Chunk("IDAT", compressed) + Chunk("IEND", "");
+    }
+};
+
+TEST_F(PictureData, DecodingStopsAtTheEndOfThePicture) {
+    const std::string compressed = Compressed(256);
+    ASSERT_GT(compressed.size(), 200'000u);
+    testing::WriteBytes(folder.Path("long.png"), File(compressed));
+
+    std::string bytes;
+    std::string error;
+    std::size_t inflated = 0;
+    ASSERT_TRUE(ReadPngBytes(folder.Path("long.png"), bytes, error, &inflated)) << error;
+    EXPECT_EQ(inflated, kScanlines);
+    // What the decoder is handed inflates to the scanlines, and no more.
+    EXPECT_EQ(InflatedSize(bytes), kScanlines);
+
+    BgrPicture back;
+    ASSERT_TRUE(ReadPng(folder.Path("long.png"), back, error)) << error;
+    EXPECT_EQ(back.pixels, picture.pixels);
+}
+
+TEST_F(PictureData, BadPictureDataIsRefusedWithAReason) {
+    const std::string whole = Compressed(0);
+    struct Case {
+        const char* name;
+        std::string file;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        // 1 MiB of zeros compresses to about 1 KiB: more than 4 x 4 pixels can need.
+        {"larger", File(Compressed(1), 4), "larger than a 4 x 4 picture can need"},
+        {"short", File(whole.substr(0, whole.size() / 2)), "cut short or damaged"},
+        {"damaged", File(std::string(whole.size(), '\x55')), "cut short or damaged"},
+    };
+    for (const Case& c : cases) {
+        testing::WriteBytes(folder.Path(c.name), c.file);
+        BgrPicture kept = BgrPicture::Filled(2, 2, {9, 9, 9});
+        std::string error;
+        EXPECT_FALSE(ReadPng(folder.Path(c.name), kept, error)) << c.name;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+        EXPECT_EQ(kept.width, 2) << c.name;
+    }
 }
 
 }  // namespace

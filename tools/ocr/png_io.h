@@ -27,8 +27,14 @@ bool WritePng(const std::string& path, const BgrPicture& picture, std::string& e
 // the file, and only the chunks that make the picture kept (the header,
 // palette, transparency, colour space and image data). Text, profiles and
 // other chunks never reach the decoder, so none of them can claim memory.
+// The picture data is inflated here up to the end of the picture and no
+// further, and handed on stored (uncompressed): data that goes on past the
+// picture costs nothing, and compressed data larger than the picture can
+// need (deflate's worst case) is refused unread. `inflatedBytes`, when
+// given, says how many bytes were inflated.
 // False, with a one-line reason, when the file is no PNG that can be read.
-bool ReadPngBytes(const std::string& path, std::string& bytes, std::string& error);
+bool ReadPngBytes(const std::string& path, std::string& bytes, std::string& error,
+                  std::size_t* inflatedBytes = nullptr);
 
 // The checks every PNG backend makes, with the same one-line reasons: the
 // size a file declares, before it is decoded, and a picture to be written.
