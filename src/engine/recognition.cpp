@@ -498,6 +498,7 @@ class Scanner {
             columnsLoaded_ = false;
             countsLoaded_ = false;
             rowCountsLoaded_ = false;
+            for (RowPart& part : rowParts_) part.leftPad = -1;
             windowX_ = x;
             windowY_ = y;
             windowWidth_ = W;
@@ -623,6 +624,11 @@ class Scanner {
                 limit) {
                 return true;
             }
+        } else if (scanWindow && windowWidth_ <= 64 && windowRows_ <= kMaxBoundRows) {
+            if (RangeBound(e.rowLow.data(), e.rowHigh.data(),
+                           PartRowCounts(e.leftPad, e.bitmapWidth), e.bitmapHeight) > limit) {
+                return true;
+            }
         } else if (e.bitmapHeight <= kMaxBoundRows) {
             std::uint16_t rows[kMaxBoundRows + kColumnPadding] = {};
             const std::uint64_t keep = (std::uint64_t{1} << e.bitmapWidth) - 1;
@@ -733,6 +739,26 @@ class Scanner {
             rowCountsLoaded_ = true;
         }
         return rowCounts_.data();
+    }
+
+    // The mask's cells per row of the window at the position being
+    // compared, in `width` columns from its column `leftPad` on, padded with
+    // empty rows: bitmaps placed alike in the window share them.
+    const std::uint16_t* PartRowCounts(int leftPad, int width) const {
+        for (const RowPart& part : rowParts_) {
+            if (part.leftPad == leftPad && part.width == width) return part.rows.data();
+        }
+        RowPart& part = rowParts_[nextRowPart_];
+        nextRowPart_ = (nextRowPart_ + 1) % rowParts_.size();
+        part.leftPad = leftPad;
+        part.width = width;
+        part.rows.fill(0);
+        const std::uint64_t* window = Window();
+        const std::uint64_t keep =
+            width >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << width) - 1;
+        for (int r = 0; r < windowRows_; ++r)
+            part.rows[r] = static_cast<std::uint16_t>(CountBits((window[r] >> leftPad) & keep));
+        return part.rows.data();
     }
 
     // The band's cells per column of the window at the position being
@@ -1189,6 +1215,14 @@ class Scanner {
     mutable bool rowCountsLoaded_ = false;
     // Bitmaps up to this high get the row bound.
     static constexpr int kMaxBoundRows = 128;
+    // PartRowCounts(), the last few placements asked for at the position.
+    struct RowPart {
+        int leftPad = -1;  // none
+        int width = 0;
+        std::array<std::uint16_t, kMaxBoundRows + kColumnPadding> rows{};
+    };
+    mutable std::array<RowPart, 4> rowParts_;
+    mutable std::size_t nextRowPart_ = 0;
     int windowWidth_ = 0;
     std::vector<Placement> placements_;
 };
