@@ -44,6 +44,15 @@ bool IsWide(const std::string& character) {
     return character.size() == 2;
 }
 
+// Full-width punctuation and symbols (GBK rows A1 to A9): a character's
+// advance with as little ink as a comma, so their glyphs' widths and heights
+// say nothing of the text's classes.
+bool IsSymbol(const std::string& character) {
+    if (character.size() != 2) return false;
+    const auto lead = static_cast<unsigned char>(character[0]);
+    return lead >= 0xA1 && lead <= 0xA9;
+}
+
 // A place where one glyph may end and the next begin.
 struct Cut {
     int leftEnd = 0;     // last column of the glyph before it
@@ -264,7 +273,8 @@ std::string GlyphProblem(const std::vector<GlyphBox>& boxes,
     int tallestWide = 0;
     int tallestDigit = 0;
     for (std::size_t i = 0; i < boxes.size(); ++i) {
-        if (wide[i]) tallestWide = std::max(tallestWide, boxes[i].Height());
+        if (wide[i] && !IsSymbol(characters[i]))
+            tallestWide = std::max(tallestWide, boxes[i].Height());
         if (IsDigit(characters[i])) tallestDigit = std::max(tallestDigit, boxes[i].Height());
     }
     for (std::size_t i = 0; i < boxes.size(); ++i) {
@@ -272,6 +282,7 @@ std::string GlyphProblem(const std::vector<GlyphBox>& boxes,
         const std::string glyph = "glyph " + std::to_string(i + 1) + " is " +
                                   std::to_string(box.Width()) + " x " +
                                   std::to_string(box.Height()) + " px, ";
+        if (IsSymbol(characters[i])) continue;
         if (wide[i] && box.Width() < kWideMin * lineHeight) {
             return glyph + "too narrow for a Chinese character in a line " +
                    std::to_string(lineHeight) + " px high";
@@ -397,8 +408,11 @@ CutResult CutGlyphs(const std::vector<std::uint8_t>& mask, int width, int height
         result.error = placed.error;
         return result;
     }
-    // A text one slip away that the picture fits far better is what it shows.
-    for (const std::vector<bool>& slip : Slips(wide)) {
+    // A text one slip away that the picture fits far better is what it shows;
+    // unless the text holds punctuation, whose ink fits a narrow glyph.
+    const bool classesShow = std::none_of(characters.begin(), characters.end(), IsSymbol);
+    for (const std::vector<bool>& slip :
+         classesShow ? Slips(wide) : std::vector<std::vector<bool>>{}) {
         const Placement other = Place(line, slip);
         if (!other.Ok() || other.score + kSlipMargin >= placed.score) continue;
         result.error = SlipReason(wide, slip);

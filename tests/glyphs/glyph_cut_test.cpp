@@ -110,6 +110,22 @@ INSTANTIATE_TEST_SUITE_P(
         Mislabel{"赤焰青岚", "赤5青岚"}, Mislabel{"九天玄女", "九天4女"}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
+// Full-width punctuation has a character's advance and little ink: its
+// width says nothing of a mislabel, and labels such as the overlay's
+// counters hold it.
+TEST(CutSample, LearnsLinesWithFullWidthPunctuation) {
+    for (const char* painted : {"当前在线：1人", "助手被使用：0人次", "赤焰，青岚"}) {
+        for (const int pixelSize : {12, 14, 18}) {
+            PaintedPicture picture(300, 44);
+            picture.Plate(0, 3, 299, 40, 70, 35);
+            picture.Text(PaintedText{painted, 12, 8, 0xF0F0F0, true}, pixelSize);
+            const SampleCut cut =
+                CutSample(picture.Capture(), {0, 0, 299, 43}, "#121", 0, Gbk(painted));
+            EXPECT_TRUE(cut.Ok()) << painted << " at " << pixelSize << " px: " << cut.error;
+        }
+    }
+}
+
 struct Refusal {
     const char* name;
     const char* painted;  // UTF-8; empty: nothing drawn
