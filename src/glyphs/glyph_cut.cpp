@@ -410,13 +410,13 @@ CutResult CutGlyphs(const std::vector<std::uint8_t>& mask, int width, int height
     }
     // A text one slip away that the picture fits far better is what it shows;
     // unless the text holds punctuation, whose ink fits a narrow glyph.
-    const bool classesShow = std::none_of(characters.begin(), characters.end(), IsSymbol);
-    for (const std::vector<bool>& slip :
-         classesShow ? Slips(wide) : std::vector<std::vector<bool>>{}) {
-        const Placement other = Place(line, slip);
-        if (!other.Ok() || other.score + kSlipMargin >= placed.score) continue;
-        result.error = SlipReason(wide, slip);
-        return result;
+    if (std::none_of(characters.begin(), characters.end(), IsSymbol)) {
+        for (const std::vector<bool>& slip : Slips(wide)) {
+            const Placement other = Place(line, slip);
+            if (!other.Ok() || other.score + kSlipMargin >= placed.score) continue;
+            result.error = SlipReason(wide, slip);
+            return result;
+        }
     }
 
     for (int k = 0; k < n; ++k) {

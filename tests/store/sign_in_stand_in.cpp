@@ -1,6 +1,5 @@
 #include "sign_in_stand_in.h"
 
-#include <netinet/in.h>
 #include <openssl/evp.h>
 #include <openssl/ssl.h>
 #include <poll.h>
@@ -8,6 +7,8 @@
 #include <unistd.h>
 
 #include <memory>
+
+#include "support/loopback_listener.h"
 
 namespace kelvane::store::testing {
 
@@ -138,17 +139,8 @@ std::string SignInStandIn::CachingSha2Scramble(const std::string& password) {
 }
 
 SignInStandIn::SignInStandIn(StandInScript script) : script_(std::move(script)) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        ::listen(listener_, 1) != 0 ||
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        return;
-    }
-    port_ = ntohs(address.sin_port);
+    listener_ = kelvane::testing::ListenOnLoopback(1, port_);
+    if (listener_ < 0) return;
     server_ = std::thread([this] { Serve(); });
 }
 

@@ -1,12 +1,13 @@
 #include "support/quiet_store.h"
 
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
+
+#include "support/loopback_listener.h"
 
 namespace kelvane::testing {
 
@@ -34,17 +35,8 @@ struct Client {
 QuietStore::QuietStore(Manner manner, std::chrono::milliseconds dripInterval,
                        std::chrono::milliseconds giveUpAfter)
     : manner_(manner), dripInterval_(dripInterval), giveUpAfter_(giveUpAfter) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        ::listen(listener_, 16) != 0 ||
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        return;
-    }
-    port_ = ntohs(address.sin_port);
+    listener_ = kelvane::testing::ListenOnLoopback(16, port_);
+    if (listener_ < 0) return;
     server_ = std::thread([this] { Serve(); });
 }
 

@@ -38,6 +38,24 @@ std::vector<std::string> GbkAll(std::initializer_list<const char*> utf8) {
     return out;
 }
 
+std::vector<std::string> Sorted(std::vector<std::string> values) {
+    std::sort(values.begin(), values.end());
+    return values;
+}
+
+// The library and what loading it wrote on standard error.
+struct LoadedLibrary {
+    LineupLibrary library;
+    std::string errors;
+};
+
+LoadedLibrary LoadCapturingErrors(kelvane::lineup::LineupServer& server,
+                                  const std::filesystem::path& run) {
+    ::testing::internal::CaptureStderr();
+    LineupLibrary library = LoadLineupLibrary(server, run);
+    return {std::move(library), ::testing::internal::GetCapturedStderr()};
+}
+
 ResultSet::Row Row(std::initializer_list<std::optional<std::string>> values) {
     ResultSet::Row row;
     for (const auto& v : values) row.push_back(v ? std::optional(Gbk(*v)) : std::nullopt);
@@ -120,10 +138,7 @@ TEST(LineupLibraryTest, AbcIniAndAbcUpperIniBothListAsAbc) {
     for (const std::string& text : library.lineupTexts) {
         carries.push_back(LineupRecord::FromText(text).Field(2));
     }
-    std::sort(carries.begin(), carries.end());
-    std::vector<std::string> expected = GbkAll({"玄龟", "紫电"});
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(carries, expected);
+    EXPECT_EQ(Sorted(carries), Sorted(GbkAll({"玄龟", "紫电"})));
 }
 
 TEST(LineupLibraryTest, MissingPartsLeaveTheRestLoaded) {
@@ -182,16 +197,10 @@ TEST(LineupLibraryTest, LineUpsThatWouldShiftTheirFieldsAreSkippedAndCounted) {
     rows.push_back(row(Gbk("两\n行"), "X|*Y"));  // named on one line all the same
     FakeServer server{ResultSet(std::move(columns), std::move(rows))};
 
-    ::testing::internal::CaptureStderr();
-    const LineupLibrary library = LoadLineupLibrary(server, run.path());
-    const std::string errors = ::testing::internal::GetCapturedStderr();
+    const auto [library, errors] = LoadCapturingErrors(server, run.path());
 
     EXPECT_EQ(library.skipped, 3);
-    std::vector<std::string> names = library.lineupNames;
-    std::sort(names.begin(), names.end());
-    std::vector<std::string> expected = GbkAll({"共享断", "共享好", "本地好"});
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(names, expected);
+    EXPECT_EQ(Sorted(library.lineupNames), Sorted(GbkAll({"共享断", "共享好", "本地好"})));
     for (const std::string& text : library.lineupTexts) {
         // Every shown line-up keeps its fields in place: the second carry is
         // never pushed into the main-carry slot.
@@ -236,15 +245,9 @@ TEST(LineupLibraryTest, SpecialAndOversizedFilesInLibAreSkippedAtOnce) {
         special = 2;
     }
     FakeServer server{ResultSet()};
-    ::testing::internal::CaptureStderr();
-    const LineupLibrary library = LoadLineupLibrary(server, run.path());
-    const std::string errors = ::testing::internal::GetCapturedStderr();
+    const auto [library, errors] = LoadCapturingErrors(server, run.path());
 
-    std::vector<std::string> names = library.lineupNames;
-    std::sort(names.begin(), names.end());
-    std::vector<std::string> expected = GbkAll({"好", "满"});
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(names, expected);
+    EXPECT_EQ(Sorted(library.lineupNames), Sorted(GbkAll({"好", "满"})));
     for (const std::string& text : library.lineupTexts) {
         EXPECT_EQ(LineupRecord::FromText(text).Field(2), Gbk("紫电"));
     }
@@ -282,15 +285,9 @@ TEST(LineupLibraryTest, LinksAreReadOnlyWhenTheyStayInLib) {
     }
 
     FakeServer server{ResultSet()};
-    ::testing::internal::CaptureStderr();
-    const LineupLibrary library = LoadLineupLibrary(server, run.path());
-    const std::string errors = ::testing::internal::GetCapturedStderr();
+    const auto [library, errors] = LoadCapturingErrors(server, run.path());
 
-    std::vector<std::string> names = library.lineupNames;
-    std::sort(names.begin(), names.end());
-    std::vector<std::string> expected = GbkAll({"真", "别名"});
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(names, expected);
+    EXPECT_EQ(Sorted(library.lineupNames), Sorted(GbkAll({"真", "别名"})));
     for (const std::string& text : library.lineupTexts) {
         EXPECT_EQ(LineupRecord::FromText(text).Field(2), Gbk("紫电"));
     }
