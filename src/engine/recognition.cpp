@@ -300,15 +300,17 @@ class Scanner {
         prepared.tolerant =
             !prepared.exact && std::any_of(entries.begin(), entries.end(),
                                            [](const GlyphEntry& e) { return e.subPixel; });
-        if (prepared.exact) return;
-        ComputeTolerances(entries, prepared.similarity, prepared.tolerances);
+        if (!prepared.exact) {
+            ComputeTolerances(entries, prepared.similarity, prepared.tolerances);
+        }
         prepared.stripKeys.resize(entries.size());
         for (std::size_t i = 0; i < entries.size(); ++i) {
             const GlyphEntry& e = entries[i];
             StripKey& key = prepared.stripKeys[i];
             // The bound holds when the bitmap spans the window's rows; sub-pixel
-            // entries are compared with a tolerance it does not know.
-            key.limit = e.subPixel || e.bitmapHeight != e.outerHeight
+            // entries are compared with a tolerance it does not know. Exact
+            // reads sift nothing.
+            key.limit = prepared.exact || e.subPixel || e.bitmapHeight != e.outerHeight
                             ? kNoStripLimit
                             : prepared.tolerances[i].mismatchAllowance;
             for (int k = 0; k <= 4; ++k)
@@ -378,13 +380,11 @@ class Scanner {
         const std::uint16_t* columns = WindowColumns();
         int kept = 0;
         for (const std::int32_t* candidate = first; candidate != last; ++candidate) {
-            const StripKey& key = stripKeys_[static_cast<std::size_t>(*candidate)];
-            int bound = 0;
-            for (int k = 0; k < 4; ++k) {
-                bound += std::abs(columns[key.edge[k + 1]] - columns[key.edge[k]] - key.cells[k]);
-            }
             out[kept] = *candidate;
-            kept += bound <= key.limit ? 1 : 0;
+            kept += StripBound(columns, *candidate) <=
+                            stripKeys_[static_cast<std::size_t>(*candidate)].limit
+                        ? 1
+                        : 0;
         }
         return kept;
     }
@@ -598,14 +598,18 @@ class Scanner {
     // mask at the loaded window, by the set cells of its column strips,
     // when the bitmap spans the band.
     bool StripBoundAbove(int i, int limit) const {
-        const GlyphEntry& e = entries_[i];
-        const std::uint16_t* columns = WindowColumns() + e.leftPad;
+        return StripBound(WindowColumns(), i) > limit;
+    }
+
+    // The cells by which the window's column strips under entry i differ
+    // from the entry's, by the window's `columns` (WindowColumns): no more
+    // than its mismatches there.
+    int StripBound(const std::uint16_t* columns, int i) const {
+        const StripKey& key = stripKeys_[static_cast<std::size_t>(i)];
         int bound = 0;
-        for (int k = 0; k < 4; ++k) {
-            const int under = columns[e.stripEdge[k + 1]] - columns[e.stripEdge[k]];
-            bound += std::abs(under - e.stripCells[k]);
-        }
-        return bound > limit;
+        for (int k = 0; k < 4; ++k)
+            bound += std::abs(columns[key.edge[k + 1]] - columns[key.edge[k]] - key.cells[k]);
+        return bound;
     }
 
     // Lower bounds on the tolerant mismatches of entry e with its bitmap at
