@@ -48,8 +48,9 @@ struct Placement {
 struct CandidateTable {
     std::vector<std::int32_t> offsets;
     std::vector<std::int32_t> items;
-    int low = 0;    // the lowest count with candidates
-    int high = -1;  // and the highest; none when low > high
+    int low = 0;             // the lowest count with candidates
+    int high = -1;           // and the highest; none when low > high
+    bool stripSift = false;  // some entry of the group has a strip limit
 };
 
 // An entry's column strips placed in its window (edges from the window's
@@ -216,23 +217,50 @@ void SpreadTable(const GlyphGroup& group, int maxCount, Range range, CandidateTa
     }
 }
 
-// What every entry of a group allows, row by row and column by column,
-// when all of them are sub-pixel entries whose bitmap fills the window:
-// a window outside it by more than the largest allowance has no
-// candidate, and no entry need be looked at.
-struct Envelope {
+// The bounds of a group's sub-pixel entries, for sifting the candidates of
+// a window all at once. Entries placed alike in the window (the same left
+// pad and bitmap size) form a class; a class holds, kSiftLanes entries to
+// a block and a byte each, the fewest and most cells of each row of its
+// entries, the core and hull cells of each column, and their allowances.
+// A lane passes when the window's cells lie outside its rows' ranges, and
+// outside its columns', by no more than its allowance: the bounds
+// Scanner::TolerantBoundAbove tests, for a block of entries at once. Sums
+// stop at 255, so entries allowed that much or more are not sifted: they
+// pass, as do the entries the bounds do not hold for.
+constexpr int kSiftLanes = 16;
+// Each byte value in every lane of a block, read where a window's count is
+// compared with a block of entries.
+constexpr auto kEveryLane = [] {
+    std::array<std::array<std::uint8_t, kSiftLanes>, 256> table{};
+    for (int value = 0; value < 256; ++value) table[value].fill(static_cast<std::uint8_t>(value));
+    return table;
+}();
+struct SiftClass {
+    int leftPad = 0;
+    int width = 0;
+    int height = 0;
+    // [block][column: core lanes, hull lanes][row: low lanes, high lanes]
+    std::vector<std::uint8_t> ranges;
+    std::vector<std::uint8_t> allowance;  // [block][lane]
+    std::vector<std::int32_t> entries;    // [block][lane], -1 for none
+    // Per block, the lowest and highest window count any of its lanes takes.
+    std::vector<std::int32_t> countLow;
+    std::vector<std::int32_t> countHigh;
+    std::size_t BlockSize() const {
+        return static_cast<std::size_t>(height + width) * 2 * kSiftLanes;
+    }
+};
+struct BoundSift {
     bool usable = false;
-    int allowance = 0;
-    std::vector<std::uint16_t> rowLow;
-    std::vector<std::uint16_t> rowHigh;
-    std::vector<std::uint16_t> coreColumns;
-    std::vector<std::uint16_t> hullColumns;
+    std::vector<SiftClass> classes;
+    std::vector<std::int32_t> unsifted;  // entries that always pass, in order
+    std::vector<std::uint8_t> sifted;    // by entry from the group's first: 1 when in a class
 };
 
 // What a read needs of a dictionary at one similarity, beyond its entries:
 // made on the first read and kept for the next ones on the same thread
 // (RecognizePicture), so that a read allocates and sorts nothing of the
-// dictionary again. Tables and envelopes are filled as groups need them.
+// dictionary again. Tables and sifts are filled as groups need them.
 struct Preparation {
     std::weak_ptr<const GlyphList> source;  // the slot's entries it was made for
     double similarity = 0;
@@ -244,8 +272,8 @@ struct Preparation {
     std::vector<Tolerance> tolerances;
     std::vector<StripKey> stripKeys;     // by entry, with the tolerances
     std::vector<CandidateTable> tables;  // Scanner::Table(), by group
-    std::vector<Envelope> envelopes;     // Scanner::EnvelopeOf(), by group
-    std::vector<bool> envelopeMade;
+    std::vector<BoundSift> sifts;        // Scanner::SiftOf(), by group
+    std::vector<bool> siftMade;
     std::uint64_t lastUse = 0;
 };
 
@@ -260,8 +288,8 @@ class Scanner {
           tolerant_(prepared.tolerant),
           groups_(prepared.groups),
           tables_(prepared.tables),
-          envelopes_(prepared.envelopes),
-          envelopeMade_(prepared.envelopeMade),
+          sifts_(prepared.sifts),
+          siftMade_(prepared.siftMade),
           tolerances_(prepared.tolerances),
           stripKeys_(prepared.stripKeys),
           claim_(new std::uint8_t[static_cast<std::size_t>(w) * h]),
@@ -276,7 +304,7 @@ class Scanner {
         // 2^16: every count taken from it is of a window of at most 32767
         // cells, so differences of its values are exact.
         const std::size_t stride = static_cast<std::size_t>(w) + 1;
-        integral_.reset(new std::uint16_t[stride * (h + 1)]);
+        integral_.reset(new std::uint16_t[stride * (h + 1) + kColumnPadding]);
         std::fill(integral_.get(), integral_.get() + stride, std::uint16_t{0});
         for (int y = 0; y < h; ++y) {
             const std::uint8_t* row = mask.data() + static_cast<std::size_t>(y) * w;
@@ -295,8 +323,8 @@ class Scanner {
         const GlyphList& entries = *prepared.entries;
         prepared.groups = FindGroups(entries);
         prepared.tables.assign(prepared.groups.size(), {});
-        prepared.envelopes.assign(prepared.groups.size(), {});
-        prepared.envelopeMade.assign(prepared.groups.size(), false);
+        prepared.sifts.assign(prepared.groups.size(), {});
+        prepared.siftMade.assign(prepared.groups.size(), false);
         prepared.tolerant =
             !prepared.exact && std::any_of(entries.begin(), entries.end(),
                                            [](const GlyphEntry& e) { return e.subPixel; });
@@ -370,6 +398,9 @@ class Scanner {
                 [&](int i, int v) { return v < tolerances_[i].countHigh; }, table);
         }
         FindCountRange(table);
+        table.stripSift =
+            std::any_of(stripKeys_.begin() + group.first, stripKeys_.begin() + group.last,
+                        [](const StripKey& key) { return key.limit != kNoStripLimit; });
         return table;
     }
 
@@ -503,11 +534,22 @@ class Scanner {
             windowY_ = y;
             windowWidth_ = W;
             windowRows_ = group.height;
-            if (tolerant_ && claimFree && OutsideEnvelope(g)) {
-                advance(x + 1);
-                continue;
+            sift_ = nullptr;
+            if (tolerant_ && claimFree) {
+                const BoundSift& sift = SiftOf(g);
+                if (sift.usable) {
+                    const int kept = SiftByBounds(sift, v);
+                    if (kept == 0) {
+                        advance(x + 1);
+                        continue;
+                    }
+                    first = sifted_.data();
+                    last = first + kept;
+                    sift_ = &sift;
+                    siftFirst_ = group.first;
+                }
             }
-            if (claimFree && windowUsable_ && !exact_) {
+            if (claimFree && windowUsable_ && !exact_ && table.stripSift) {
                 sifted_.resize(static_cast<std::size_t>(last - first));
                 const int kept = SiftByStrips(first, last, sifted_.data());
                 if (kept == 0) {
@@ -660,46 +702,204 @@ class Scanner {
                limit;
     }
 
-    const Envelope& EnvelopeOf(int g) {
-        Envelope& envelope = envelopes_[g];
-        if (envelopeMade_[g]) return envelope;
-        envelopeMade_[g] = true;
+    const BoundSift& SiftOf(int g) {
+        BoundSift& sift = sifts_[g];
+        if (siftMade_[g]) return sift;
+        siftMade_[g] = true;
         const GlyphGroup& group = groups_[g];
+        // Only groups whose table holds every entry under the counts of its
+        // own range (SpreadTable), in order, as the sift gives them.
+        if (exact_ || std::none_of(entries_.begin() + group.first, entries_.begin() + group.last,
+                                   [](const GlyphEntry& e) { return e.subPixel; })) {
+            return sift;
+        }
+        sift.sifted.assign(static_cast<std::size_t>(group.last - group.first), 0);
+        std::vector<std::vector<std::int32_t>> members;
         for (int i = group.first; i < group.last; ++i) {
             const GlyphEntry& e = entries_[i];
-            if (!e.subPixel || e.leftPad != 0 || e.bitmapWidth != group.width ||
-                e.bitmapHeight != group.height || e.marginRows.empty()) {
-                return envelope;
+            if (!e.subPixel || e.marginRows.empty() || e.bitmapHeight == 0 ||
+                e.bitmapHeight > kMaxBoundRows || tolerances_[i].mismatchAllowance >= 255) {
+                sift.unsifted.push_back(i);
+                continue;
+            }
+            sift.sifted[static_cast<std::size_t>(i - group.first)] = 1;
+            auto alike =
+                std::find_if(sift.classes.begin(), sift.classes.end(), [&](const SiftClass& c) {
+                    return c.leftPad == e.leftPad && c.width == e.bitmapWidth &&
+                           c.height == e.bitmapHeight;
+                });
+            if (alike == sift.classes.end()) {
+                SiftClass& made = sift.classes.emplace_back();
+                made.leftPad = e.leftPad;
+                made.width = e.bitmapWidth;
+                made.height = e.bitmapHeight;
+                members.emplace_back();
+                alike = sift.classes.end() - 1;
+            }
+            members[static_cast<std::size_t>(alike - sift.classes.begin())].push_back(i);
+        }
+        auto cap = [](int value) { return static_cast<std::uint8_t>(std::min(value, 255)); };
+        for (std::size_t k = 0; k < sift.classes.size(); ++k) {
+            SiftClass& c = sift.classes[k];
+            const std::vector<std::int32_t>& list = members[k];
+            const std::size_t blocks = (list.size() + kSiftLanes - 1) / kSiftLanes;
+            // Lanes no entry fills fail every window.
+            c.ranges.assign(blocks * c.BlockSize(), 0);
+            c.allowance.assign(blocks * kSiftLanes, 0);
+            c.entries.assign(blocks * kSiftLanes, -1);
+            c.countLow.assign(blocks, INT_MAX);
+            c.countHigh.assign(blocks, -1);
+            for (std::size_t block = 0; block < blocks; ++block) {
+                std::uint8_t* ranges = c.ranges.data() + block * c.BlockSize();
+                for (int pair = 0; pair < c.height + c.width; ++pair)
+                    std::memset(ranges + pair * 2 * kSiftLanes, 255, kSiftLanes);
+            }
+            for (std::size_t n = 0; n < list.size(); ++n) {
+                const int i = list[n];
+                const GlyphEntry& e = entries_[i];
+                const std::size_t block = n / kSiftLanes;
+                const std::size_t lane = n % kSiftLanes;
+                std::uint8_t* ranges = c.ranges.data() + block * c.BlockSize() + lane;
+                for (int col = 0; col < c.width; ++col) {
+                    ranges[(2 * col) * kSiftLanes] = cap(e.coreColumns[col]);
+                    ranges[(2 * col + 1) * kSiftLanes] = cap(e.hullColumns[col]);
+                }
+                for (int r = 0; r < c.height; ++r) {
+                    ranges[(2 * (c.width + r)) * kSiftLanes] = cap(e.rowLow[r]);
+                    ranges[(2 * (c.width + r) + 1) * kSiftLanes] = cap(e.rowHigh[r]);
+                }
+                c.allowance[block * kSiftLanes + lane] =
+                    static_cast<std::uint8_t>(tolerances_[i].mismatchAllowance);
+                c.entries[block * kSiftLanes + lane] = i;
+                c.countLow[block] = std::min(c.countLow[block], tolerances_[i].countLow);
+                c.countHigh[block] = std::max(c.countHigh[block], tolerances_[i].countHigh);
             }
         }
-        const GlyphEntry& first = entries_[group.first];
-        envelope.rowLow = first.rowLow;
-        envelope.rowHigh = first.rowHigh;
-        envelope.coreColumns = first.coreColumns;
-        envelope.hullColumns = first.hullColumns;
-        for (int i = group.first; i < group.last; ++i) {
-            const GlyphEntry& e = entries_[i];
-            envelope.allowance = std::max(envelope.allowance, tolerances_[i].mismatchAllowance);
-            for (std::size_t r = 0; r < e.rowLow.size(); ++r) {
-                envelope.rowLow[r] = std::min(envelope.rowLow[r], e.rowLow[r]);
-                envelope.rowHigh[r] = std::max(envelope.rowHigh[r], e.rowHigh[r]);
-            }
-            for (std::size_t c = 0; c < e.coreColumns.size(); ++c) {
-                envelope.coreColumns[c] = std::min(envelope.coreColumns[c], e.coreColumns[c]);
-                envelope.hullColumns[c] = std::max(envelope.hullColumns[c], e.hullColumns[c]);
-            }
-        }
-        envelope.usable = true;
-        return envelope;
+        sift.usable = true;
+        return sift;
     }
 
-    bool OutsideEnvelope(int g) {
-        const Envelope& envelope = EnvelopeOf(g);
-        if (!envelope.usable) return false;
-        return RangeBound(envelope.rowLow.data(), envelope.rowHigh.data(), RowCounts(),
-                          windowRows_) > envelope.allowance ||
-               RangeBound(envelope.coreColumns.data(), envelope.hullColumns.data(), ColumnCounts(),
-                          windowWidth_) > envelope.allowance;
+    // The loaded window's cells per column under the bitmaps of class c, a
+    // byte each, into classCells_ from its start.
+    void ColumnCells(const SiftClass& c) {
+        std::uint8_t* cells = classCells_.data();
+        const int left = windowX_ + c.leftPad;
+        int col = 0;
+#if defined(__SSE2__)
+        // From the cell sums, 8 columns at a time: the sums' rows are
+        // readable kColumnPadding past their end, and classCells_ has room.
+        auto load = [](const std::uint16_t* at) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        };
+        const std::size_t stride = static_cast<std::size_t>(w_) + 1;
+        const std::uint16_t* above = integral_.get() + stride * windowY_ + left;
+        const std::uint16_t* below = integral_.get() + stride * (windowY_ + c.height) + left;
+        for (; col < c.width; col += 8) {
+            const __m128i right = _mm_sub_epi16(load(below + col + 1), load(above + col + 1));
+            const __m128i here = _mm_sub_epi16(load(below + col), load(above + col));
+            const __m128i counts = _mm_sub_epi16(right, here);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(cells + col),
+                             _mm_packus_epi16(counts, counts));
+        }
+#endif
+        for (; col < c.width; ++col) {
+            cells[col] = static_cast<std::uint8_t>(
+                std::min(WindowCount(left + col, windowY_, 1, c.height), 255));
+        }
+    }
+
+    // The same per row, after the columns, from the sums as well.
+    void RowCells(const SiftClass& c) {
+        std::uint8_t* cells = classCells_.data() + c.width;
+        const std::size_t stride = static_cast<std::size_t>(w_) + 1;
+        const std::uint16_t* sums = integral_.get() + stride * windowY_ + windowX_ + c.leftPad;
+        // The cells of the bitmap's columns in the rows above row r.
+        auto above = static_cast<std::uint16_t>(sums[c.width] - sums[0]);
+        for (int r = 0; r < c.height; ++r) {
+            sums += stride;
+            const auto below = static_cast<std::uint16_t>(sums[c.width] - sums[0]);
+            cells[r] = static_cast<std::uint8_t>(
+                std::min<int>(static_cast<std::uint16_t>(below - above), 255));
+            above = below;
+        }
+    }
+
+    // The lanes of a block whose cells of pairs [from, to) of classCells_
+    // lie outside their ranges by no more than their allowance, as bits.
+    unsigned LanesWithin(const std::uint8_t* ranges, int from, int to,
+                         const std::uint8_t* allowance) const {
+        const std::uint8_t* cells = classCells_.data();
+#if defined(__SSE2__)
+        auto load = [](const std::uint8_t* at) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        };
+        __m128i sum = _mm_setzero_si128();
+        for (int pair = from; pair < to; ++pair) {
+            const __m128i n = load(kEveryLane[cells[pair]].data());
+            const __m128i low = load(ranges + 2 * pair * kSiftLanes);
+            const __m128i high = load(ranges + (2 * pair + 1) * kSiftLanes);
+            sum = _mm_adds_epu8(sum, _mm_or_si128(_mm_subs_epu8(low, n), _mm_subs_epu8(n, high)));
+        }
+        const __m128i over = _mm_subs_epu8(sum, load(allowance));
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(over, _mm_setzero_si128())));
+#else
+        unsigned lanes = 0;
+        for (int lane = 0; lane < kSiftLanes; ++lane) {
+            int sum = 0;
+            for (int pair = from; pair < to; ++pair) {
+                const int n = cells[pair];
+                const int low = ranges[2 * pair * kSiftLanes + lane];
+                const int high = ranges[(2 * pair + 1) * kSiftLanes + lane];
+                sum = std::min(sum + std::max(low - n, 0) + std::max(n - high, 0), 255);
+            }
+            if (sum <= allowance[lane]) lanes |= 1u << lane;
+        }
+        return lanes;
+#endif
+    }
+
+    // Whether the window count v lies in the count range of entry i: the
+    // table's candidates at v.
+    bool CountFits(int i, int v) const {
+        return tolerances_[i].countLow <= v && v <= tolerances_[i].countHigh;
+    }
+
+    // Copies to sifted_ the candidates of group g at the loaded window, whose
+    // count is v, that pass the bound sift, in order; returns how many.
+    int SiftByBounds(const BoundSift& sift, int v) {
+        sifted_.clear();
+        for (const SiftClass& c : sift.classes) {
+            const std::size_t blocks = c.countLow.size();
+            std::size_t block = 0;
+            while (block < blocks && !(c.countLow[block] <= v && v <= c.countHigh[block])) ++block;
+            if (block == blocks) continue;
+            // Columns first: all lanes of a block often fail there.
+            ColumnCells(c);
+            bool rowsRead = false;
+            for (; block < blocks; ++block) {
+                if (!(c.countLow[block] <= v && v <= c.countHigh[block])) continue;
+                const std::uint8_t* ranges = c.ranges.data() + block * c.BlockSize();
+                const std::uint8_t* allowance = c.allowance.data() + block * kSiftLanes;
+                unsigned passing = LanesWithin(ranges, 0, c.width, allowance);
+                if (passing == 0) continue;
+                if (!rowsRead) {
+                    RowCells(c);
+                    rowsRead = true;
+                }
+                passing &= LanesWithin(ranges, c.width, c.width + c.height, allowance);
+                const std::int32_t* entries = c.entries.data() + block * kSiftLanes;
+                for (; passing != 0; passing &= passing - 1) {
+                    const int i = entries[std::countr_zero(passing)];
+                    if (i >= 0 && CountFits(i, v)) sifted_.push_back(i);
+                }
+            }
+        }
+        for (const std::int32_t i : sift.unsifted) {
+            if (CountFits(i, v)) sifted_.push_back(i);
+        }
+        if (sift.classes.size() > 1 || !sift.unsifted.empty())
+            std::sort(sifted_.begin(), sifted_.end());
+        return static_cast<int>(sifted_.size());
     }
 
     // The sum over i < n of how far counts[i] lies outside [low[i],
@@ -959,7 +1159,11 @@ class Scanner {
             claimed = true;
             return 0;
         }
-        if (TolerantBoundAbove(e, left, y, limit, scanWindow)) return limit + 1;
+        // Candidates the bound sift kept at the scan's window have passed
+        // these bounds already.
+        const bool sifted = scanWindow && sift_ != nullptr &&
+                            sift_->sifted[static_cast<std::size_t>(i - siftFirst_)];
+        if (!sifted && TolerantBoundAbove(e, left, y, limit, scanWindow)) return limit + 1;
         int mismatches = 0;
         if (claimFree && scanWindow && marginUsable_) {
             const std::uint64_t* rows = MarginWindow();
@@ -1180,8 +1384,10 @@ class Scanner {
     std::vector<Fit> passes_;
     const std::vector<GlyphGroup>& groups_;
     std::vector<CandidateTable>& tables_;  // Table(), by group
-    std::vector<Envelope>& envelopes_;     // EnvelopeOf(), by group
-    std::vector<bool>& envelopeMade_;
+    std::vector<BoundSift>& sifts_;        // SiftOf(), by group
+    const BoundSift* sift_ = nullptr;      // the sift that gave the window's candidates
+    int siftFirst_ = 0;                    // and its group's first entry
+    std::vector<bool>& siftMade_;
     const std::vector<Tolerance>& tolerances_;
     const std::vector<StripKey>& stripKeys_;
     mutable std::vector<std::uint64_t> window_;  // Window()
@@ -1227,6 +1433,8 @@ class Scanner {
     };
     mutable std::array<RowPart, 4> rowParts_;
     mutable std::size_t nextRowPart_ = 0;
+    // ColumnCells() and RowCells() of the class being sifted.
+    std::array<std::uint8_t, kSubPixelMaxWidth + kColumnPadding + kMaxBoundRows> classCells_{};
     int windowWidth_ = 0;
     std::vector<Placement> placements_;
 };
