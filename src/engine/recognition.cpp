@@ -426,13 +426,14 @@ class Scanner {
         const int H = group.height;
         if (w_ < W || h_ < H) return;
         const CandidateTable& table = Table(g);
+        const BoundSift& sift = SiftOf(g);
         const bool zeroHasCandidates = table.offsets[0] != table.offsets[1];
         const std::size_t stride = static_cast<std::size_t>(w_) + 1;
         for (int y = 0; y + H <= h_; ++y) {
             if (!zeroHasCandidates && rowPrefix_[y + H] == rowPrefix_[y]) continue;
             bandTop_ = integral_.get() + stride * y;
             bandBottom_ = integral_.get() + stride * (y + H);
-            ScanRow(g, table, y);
+            ScanRow(g, table, sift.usable ? &sift : nullptr, y);
         }
     }
 
@@ -500,7 +501,9 @@ class Scanner {
         return std::min(static_cast<int>(word * 64) + std::countr_zero(bits), w_);
     }
 
-    void ScanRow(int g, const CandidateTable& table, int y) {
+    // The windows of group g in row y; `sift` is the group's bound sift,
+    // if it has one.
+    void ScanRow(int g, const CandidateTable& table, const BoundSift* sift, int y) {
         const GlyphGroup& group = groups_[g];
         const int W = group.width;
         // Columns whose count has no candidate are passed over: nothing is
@@ -523,9 +526,7 @@ class Scanner {
             const bool claimFree = !MayBeClaimed(x, W, y, group.height);
             // The window's rows are read when a candidate first needs them.
             windowUsable_ = claimFree && W <= 64;
-            marginUsable_ = claimFree && W + 2 <= 64;
             windowLoaded_ = false;
-            marginLoaded_ = false;
             columnsLoaded_ = false;
             countsLoaded_ = false;
             rowCountsLoaded_ = false;
@@ -535,19 +536,16 @@ class Scanner {
             windowWidth_ = W;
             windowRows_ = group.height;
             sift_ = nullptr;
-            if (tolerant_ && claimFree) {
-                const BoundSift& sift = SiftOf(g);
-                if (sift.usable) {
-                    const int kept = SiftByBounds(sift, v);
-                    if (kept == 0) {
-                        advance(x + 1);
-                        continue;
-                    }
-                    first = sifted_.data();
-                    last = first + kept;
-                    sift_ = &sift;
-                    siftFirst_ = group.first;
+            if (sift != nullptr && claimFree) {
+                const int kept = SiftByBounds(*sift, v);
+                if (kept == 0) {
+                    advance(x + 1);
+                    continue;
                 }
+                first = sifted_.data();
+                last = first + kept;
+                sift_ = sift;
+                siftFirst_ = group.first;
             }
             if (claimFree && windowUsable_ && !exact_ && table.stripSift) {
                 sifted_.resize(static_cast<std::size_t>(last - first));
@@ -833,14 +831,25 @@ class Scanner {
         auto load = [](const std::uint8_t* at) {
             return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
         };
-        __m128i sum = _mm_setzero_si128();
-        for (int pair = from; pair < to; ++pair) {
-            const __m128i n = load(kEveryLane[cells[pair]].data());
-            const __m128i low = load(ranges + 2 * pair * kSiftLanes);
-            const __m128i high = load(ranges + (2 * pair + 1) * kSiftLanes);
-            sum = _mm_adds_epu8(sum, _mm_or_si128(_mm_subs_epu8(low, n), _mm_subs_epu8(n, high)));
+        // How far the cells of a pair lie outside its lanes' ranges: at most
+        // one of the two differences is not zero, since low <= high.
+        auto outside = [&](const std::uint8_t* range, std::uint8_t cell) {
+            const __m128i n = load(kEveryLane[cell].data());
+            return _mm_or_si128(_mm_subs_epu8(load(range), n),
+                                _mm_subs_epu8(n, load(range + kSiftLanes)));
+        };
+        // Two sums, added at the end (saturating sums may be taken in any
+        // order).
+        __m128i even = _mm_setzero_si128();
+        __m128i odd = _mm_setzero_si128();
+        const std::uint8_t* range = ranges + 2 * from * kSiftLanes;
+        int pair = from;
+        for (; pair + 2 <= to; pair += 2, range += 4 * kSiftLanes) {
+            even = _mm_adds_epu8(even, outside(range, cells[pair]));
+            odd = _mm_adds_epu8(odd, outside(range + 2 * kSiftLanes, cells[pair + 1]));
         }
-        const __m128i over = _mm_subs_epu8(sum, load(allowance));
+        if (pair < to) even = _mm_adds_epu8(even, outside(range, cells[pair]));
+        const __m128i over = _mm_subs_epu8(_mm_adds_epu8(even, odd), load(allowance));
         return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(over, _mm_setzero_si128())));
 #else
         unsigned lanes = 0;
@@ -990,16 +999,6 @@ class Scanner {
             windowLoaded_ = true;
         }
         return window_.data();
-    }
-
-    // The same rows from the column left of the window on.
-    const std::uint64_t* MarginWindow() const {
-        if (!marginLoaded_) {
-            margin_.resize(windowRows_);
-            for (int r = 0; r < windowRows_; ++r) margin_[r] = MarginBits(windowX_, windowY_ + r);
-            marginLoaded_ = true;
-        }
-        return margin_.data();
     }
 
     // Mismatches of row r of entry e against the loaded window.
@@ -1165,14 +1164,6 @@ class Scanner {
                             sift_->sifted[static_cast<std::size_t>(i - siftFirst_)];
         if (!sifted && TolerantBoundAbove(e, left, y, limit, scanWindow)) return limit + 1;
         int mismatches = 0;
-        if (claimFree && scanWindow && marginUsable_) {
-            const std::uint64_t* rows = MarginWindow();
-            for (const std::uint16_t r : e.rowOrder) {
-                mismatches += TolerantRowMismatches(e, r, rows[r] >> e.leftPad);
-                if (mismatches > limit) return mismatches;
-            }
-            return mismatches;
-        }
         for (const std::uint16_t r : e.rowOrder) {
             mismatches += TolerantRowMismatches(e, r, MarginBits(left, y + r));
             if (mismatches > limit) return mismatches;
@@ -1392,10 +1383,7 @@ class Scanner {
     const std::vector<StripKey>& stripKeys_;
     mutable std::vector<std::uint64_t> window_;  // Window()
     mutable bool windowLoaded_ = false;
-    mutable std::vector<std::uint64_t> margin_;  // MarginWindow()
-    mutable bool marginLoaded_ = false;
     bool windowUsable_ = false;
-    bool marginUsable_ = false;
     int windowX_ = 0;
     int windowY_ = 0;
     int windowRows_ = 0;
