@@ -12,7 +12,10 @@
 // Speed (Release, shared 2-core machine, RecognizeText including the copy
 // of the picture): shop strip 1101 x 180 with five 16 px names at 0.95,
 // about 0.6 ms with a 300-glyph dictionary and 2.5-3.3 ms with the 3755
-// glyphs of GB2312 level 1; item region 561 x 371, about 0.3 ms.
+// glyphs of GB2312 level 1; item region 561 x 371, about 0.3 ms. With the
+// tolerant comparison of a sub-pixel dictionary (80 learned glyphs, 18 px
+// text at quarter-pixel phases), about 2.5 ms, and 45 ms with GB2312 merged
+// in.
 #pragma once
 
 #include <cstdint>
