@@ -36,7 +36,7 @@ packages=(
   # engine and tools
   zlib1g-dev libpng-dev libfreetype-dev libssl-dev
   # labelling pictures with names (kelvane-ocr label, the glyph studio)
-  libtesseract-dev tesseract-ocr-chi-sim
+  libtesseract-dev tesseract-ocr-chi-sim tesseract-ocr-script-hans
   # X11 platform layer
   libx11-dev libxext-dev libxtst-dev libxi-dev xvfb openbox x11-utils
   # store (the local one's certificates are made with openssl)

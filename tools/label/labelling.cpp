@@ -103,7 +103,7 @@ GlyphRead ReadWithGlyphs(engine::DictionarySlot& slot, const engine::CaptureBuff
 }  // namespace
 
 struct Labeller::State {
-    LineReader& reader;
+    ReadLine read;
     std::vector<Place> places;
     const Roster& roster;
     std::vector<std::vector<Proposal>> pictures;
@@ -125,7 +125,13 @@ struct Labeller::State {
 };
 
 Labeller::Labeller(LineReader& reader, std::vector<Place> places, const Roster& roster)
-    : state_(std::make_unique<State>(State{reader, std::move(places), roster, {}, {}, {}})) {}
+    : Labeller([&reader](const engine::CaptureBuffer& picture, const glyphs::Area& line,
+                         std::string_view colour) { return reader.Read(picture, line, colour); },
+               std::move(places), roster) {}
+
+Labeller::Labeller(ReadLine read, std::vector<Place> places, const Roster& roster)
+    : state_(
+          std::make_unique<State>(State{std::move(read), std::move(places), roster, {}, {}, {}})) {}
 
 Labeller::~Labeller() = default;
 
@@ -142,7 +148,7 @@ void Labeller::Add(const engine::CaptureBuffer& picture) {
             if (seen) continue;
             Proposal proposal{place.name, line.box, place.region.colour,  nullptr,
                               {},         {},       line.WidthInHeights()};
-            proposal.reads = state.reader.Read(picture, line.box, place.region.colour);
+            proposal.reads = state.read(picture, line.box, place.region.colour);
             const NameChoice choice = ChooseName(proposal.reads, line.WidthInHeights(), names);
             proposal.name = choice.name;
             proposal.refusal = choice.refusal;

@@ -18,6 +18,7 @@
 // line; the glyph rounds take a few milliseconds (bench/label).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,7 +66,12 @@ struct Proposal {
 // named on any of them help name the others.
 class Labeller {
   public:
+    // What the recogniser reads on a line: LineReader::Read, or a stand-in.
+    using ReadLine = std::function<std::vector<LineRead>(
+        const engine::CaptureBuffer& picture, const glyphs::Area& line, std::string_view colour)>;
+
     Labeller(LineReader& reader, std::vector<Place> places, const Roster& roster);
+    Labeller(ReadLine read, std::vector<Place> places, const Roster& roster);
     ~Labeller();
     Labeller(const Labeller&) = delete;
     Labeller& operator=(const Labeller&) = delete;
@@ -73,7 +79,7 @@ class Labeller {
     // Reads every line of every place on `picture` with the recogniser.
     void Add(const engine::CaptureBuffer& picture);
     // Names what the glyphs of the named lines can, and gives each picture's
-    // lines in the order added, in place order and left to right.
+    // lines in the order added, in place order and left to right. Once.
     std::vector<std::vector<Proposal>> Finish();
 
   private:
