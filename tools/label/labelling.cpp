@@ -64,10 +64,10 @@ struct GlyphRead {
 GlyphRead ReadWithGlyphs(engine::DictionarySlot& slot, const engine::CaptureBuffer& pixels,
                          const Proposal& proposal, const std::vector<const RosterName*>& names) {
     GlyphRead result;
-    engine::CaptureBuffer read = pixels;
+    engine::CaptureBuffer copy = pixels;  // recognition binarises what it reads
     std::vector<engine::GlyphRecord> records;
     const std::string gbk =
-        engine::RecognizePicture(slot, read, proposal.colour, kGlyphSimilarity, {}, 0, &records);
+        engine::RecognizePicture(slot, copy, proposal.colour, kGlyphSimilarity, {}, 0, &records);
     if (gbk.empty()) return result;
     text::GbkToUtf8(gbk, result.text);
     engine::CaptureBuffer binarised = pixels;
@@ -87,16 +87,16 @@ GlyphRead ReadWithGlyphs(engine::DictionarySlot& slot, const engine::CaptureBuff
         }
     }
     if (result.unknownGlyph) return result;
-    const auto read_ = std::find_if(names.begin(), names.end(),
+    const auto named = std::find_if(names.begin(), names.end(),
                                     [&](const RosterName* name) { return name->gbk == gbk; });
-    if (read_ == names.end() ||
-        !FitsLine(NameCharacters((*read_)->utf8), proposal.widthInHeights)) {
+    if (named == names.end() ||
+        !FitsLine(NameCharacters((*named)->utf8), proposal.widthInHeights)) {
         return result;
     }
     for (const RosterName* other : NamesRead(proposal.reads, proposal.widthInHeights, names)) {
-        if (other != *read_) return result;
+        if (other != *named) return result;
     }
-    result.name = *read_;
+    result.name = *named;
     return result;
 }
 
