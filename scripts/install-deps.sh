@@ -3,8 +3,9 @@
 #
 #   scripts/install-deps.sh run    what ./run.sh needs: build the program and
 #                                  its tools (with Tesseract and its Chinese
-#                                  data, which labelling pictures for a
-#                                  dictionary reads with), run the local
+#                                  language and script data, which
+#                                  labelling pictures for a dictionary
+#                                  reads with), run the local
 #                                  store, the practice round on a virtual
 #                                  display
 #   scripts/install-deps.sh test   that and what ./test.sh and bench/run.sh
@@ -35,8 +36,9 @@ packages=(
   g++ cmake ninja-build pkg-config
   # engine and tools
   zlib1g-dev libpng-dev libfreetype-dev libssl-dev
-  # labelling pictures with names (kelvane-ocr label, the glyph studio)
-  libtesseract-dev tesseract-ocr-chi-sim
+  # labelling pictures with names (kelvane-ocr label, the glyph studio):
+  # the recogniser with its Simplified Chinese language and Han script models
+  libtesseract-dev tesseract-ocr-chi-sim tesseract-ocr-script-hans
   # X11 platform layer
   libx11-dev libxext-dev libxtst-dev libxi-dev xvfb openbox x11-utils
   # store (the local one's certificates are made with openssl)

@@ -14,9 +14,11 @@
 # its own seed, so the same dictionary comes out each time. The shop places
 # its text between pixels, so a character has a shape for each quarter
 # pixel it may start at: 64 shops show each of the 50 sample names six or
-# seven times, of which the labeller names most (about one line in six is
-# refused, and a few names with characters it misreads at this size are
-# never named). The dictionary is made anew (plain).
+# seven times, of which the labeller names most (about one line in twenty
+# is refused, and a few names with characters it misreads at this size
+# may never be named). The screenshots are labelled in one run, so the
+# glyphs of lines named on one help name lines refused on another. The
+# dictionary is made anew (plain).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

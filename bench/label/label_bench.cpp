@@ -2,9 +2,11 @@
 // champions, 54 items, the levels): shops the practice shop draws (its
 // FreeType renderer, text between pixels) and shops Qt's painter draws in
 // another font, with sold cards and names missing from the roster among
-// them, some one character from a roster name. Figures: lines found of the
-// texts drawn, lines where nothing was drawn, names labelled right, wrong
-// and refused, missing names refused, the same wrong count without the
+// them, some one character from a roster name. Each renderer's shops are
+// labelled as one run. Figures: lines found of the texts drawn, lines where
+// nothing was drawn, names labelled right (and of them, those the glyphs of
+// other lines named), wrong and refused, refused names no read of the
+// recogniser gave, missing names refused, the same wrong count without the
 // check on reads that agree on another text, and the time per shop.
 #include <algorithm>
 #include <chrono>
@@ -52,6 +54,8 @@ struct Tally {
     int missingDrawn = 0;
     int missingRefused = 0;
     int wrongWithoutAgreement = 0;
+    int byGlyphs = 0;   // of the right, those the glyphs of named lines named
+    int neverRead = 0;  // of the refused, those no read gave
 
     double seconds = 0;
     int shops = 0;
@@ -74,8 +78,15 @@ void Count(const Shop& shop, const std::vector<label::Proposal>& proposals,
         const bool missing = IsMissing(truth);
         if (proposal.name == nullptr) {
             missing ? ++tally.missingRefused : ++tally.refused;
+            const auto truthCharacters = label::NameCharacters(truth);
+            const bool read = std::any_of(
+                proposal.reads.begin(), proposal.reads.end(), [&](const label::LineRead& r) {
+                    return label::NameCharacters(r.text) == truthCharacters;
+                });
+            if (!missing && !read) ++tally.neverRead;
         } else if (proposal.name->utf8 == truth) {
             ++tally.right;
+            tally.byGlyphs += proposal.byGlyphs;
         } else {
             ++tally.wrong;
             std::cerr << "label_bench: " << truth << " labelled " << proposal.name->utf8 << "\n";
@@ -189,22 +200,30 @@ int main() {
         shops.push_back(std::move(drawn));
     }
 
+    // Each renderer's shops are one labelling run, as a player's screenshots
+    // of one game are.
     Tally tally;
-    for (const Shop& shop : shops) {
+    for (std::size_t first = 0; first < shops.size(); first += kShopsPerRenderer) {
         const auto start = Clock::now();
-        const auto proposals =
-            label::LabelPicture(reader, shop.picture, label::AllPlaces(), roster);
+        label::Labeller labeller(reader, label::AllPlaces(), roster);
+        for (std::size_t k = first; k < first + kShopsPerRenderer; ++k)
+            labeller.Add(shops[k].picture);
+        const auto labelled = labeller.Finish();
         tally.seconds += std::chrono::duration<double>(Clock::now() - start).count();
-        ++tally.shops;
-        Count(shop, proposals, roster, tally);
+        for (std::size_t k = 0; k < labelled.size(); ++k) {
+            ++tally.shops;
+            Count(shops[first + k], labelled[k], roster, tally);
+        }
     }
     const int known = tally.right + tally.wrong + tally.refused;
     Figure("label_texts_drawn", tally.drawn, "lines");
     Figure("label_names_found", static_cast<double>(tally.found) / tally.drawn, "share");
     Figure("label_spurious_lines", tally.spurious, "lines");
     Figure("label_right", tally.right, "names");
+    Figure("label_right_by_glyphs", tally.byGlyphs, "names");
     Figure("label_wrong", tally.wrong, "names");
     Figure("label_refused_percent", known > 0 ? 100.0 * tally.refused / known : 0, "%");
+    Figure("label_refused_never_read", tally.neverRead, "names");
     Figure(
         "label_missing_refused",
         tally.missingDrawn > 0 ? static_cast<double>(tally.missingRefused) / tally.missingDrawn : 1,

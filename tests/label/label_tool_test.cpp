@@ -89,7 +89,8 @@ TEST_F(LabelTool, NamesRightOrRefusesAndItsPlanIsLearned) {
         ++named;
     }
     // Thirteen lines: nine champions, the levels and items of both shops, and
-    // the unknown name. The recogniser misreads a few, which are refused.
+    // the unknown name. The recogniser misreads one (its reads name two
+    // names), which is refused.
     const std::vector<std::string> errors = Lines(labelled.err);
     const auto refusedUnknown =
         std::count_if(errors.begin(), errors.end(), [&](const std::string& e) {
@@ -97,7 +98,7 @@ TEST_F(LabelTool, NamesRightOrRefusesAndItsPlanIsLearned) {
                    e.find("(shop)") != std::string::npos;
         });
     EXPECT_GE(refusedUnknown, 1) << labelled.err;
-    EXPECT_GE(named, 9) << labelled.out << labelled.err;
+    EXPECT_GE(named, 11) << labelled.out << labelled.err;
     EXPECT_THAT(labelled.err,
                 ::testing::HasSubstr("lines on 2 pictures: " + std::to_string(named) + " named"));
 

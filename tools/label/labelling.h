@@ -1,10 +1,25 @@
-// Labelling a picture of the game: the lines of text in each place the
+// Labelling pictures of the game: the lines of text in each place the
 // features read (text_lines.h), each with the roster name it shows or the
 // reason none was chosen (name_choice.h, from line_reader.h's reads). What
 // comes out is samples for the learner, each the line's box, the place's
-// colour description and the name; nothing is learned here.
+// colour description and the name; nothing is written here.
+//
+// The general recogniser misreads some of the game's small characters. The
+// pictures' own text then helps: the lines it named give the game's glyphs
+// (cut as the learner cuts them), and a dictionary of those, read with the
+// tolerant comparison as the overlay reads, names a refused line when it
+// reads exactly one roster name there, every glyph of the line known and no
+// recogniser read naming another name. Lines so named give glyphs in turn,
+// until a round names nothing more. A glyph no named line showed leaves its
+// line refused, so a name missing from the roster stays refused.
+//
+// Memory: per refused line its pixels, and the learned glyphs; pictures
+// are not kept. Speed: about 13 ms per recogniser read, four reads per
+// line; the glyph rounds take a few milliseconds (bench/label).
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,9 +59,35 @@ struct Proposal {
     std::string refusal;               // one line, when refused
     std::vector<LineRead> reads;       // the recogniser's
     double widthInHeights = 0;         // the line's
+    bool byGlyphs = false;             // named by the glyphs of other lines
 };
 
-// Every line of every place on `picture`, in place order and left to right.
+// Labels the pictures of one game, added one by one; the glyphs of lines
+// named on any of them help name the others.
+class Labeller {
+  public:
+    // What the recogniser reads on a line: LineReader::Read, or a stand-in.
+    using ReadLine = std::function<std::vector<LineRead>(
+        const engine::CaptureBuffer& picture, const glyphs::Area& line, std::string_view colour)>;
+
+    Labeller(LineReader& reader, std::vector<Place> places, const Roster& roster);
+    Labeller(ReadLine read, std::vector<Place> places, const Roster& roster);
+    ~Labeller();
+    Labeller(const Labeller&) = delete;
+    Labeller& operator=(const Labeller&) = delete;
+
+    // Reads every line of every place on `picture` with the recogniser.
+    void Add(const engine::CaptureBuffer& picture);
+    // Names what the glyphs of the named lines can, and gives each picture's
+    // lines in the order added, in place order and left to right. Once.
+    std::vector<std::vector<Proposal>> Finish();
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// The lines of one picture, labelled alone.
 std::vector<Proposal> LabelPicture(LineReader& reader, const engine::CaptureBuffer& picture,
                                    const std::vector<Place>& places, const Roster& roster);
 

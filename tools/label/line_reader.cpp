@@ -50,18 +50,68 @@ GreyPicture Scaled(const GreyPicture& grey, int factor, bool inverted) {
     return out;
 }
 
-// Dark text on white, as the recogniser reads best: the part scaled ×3,
-// then binarised as recognition binarises it.
-GreyPicture Binarised(const engine::CaptureBuffer& part, std::string_view colour) {
-    constexpr int kFactor = 3;
+// Dark text on white, as the recogniser reads best: the part scaled by
+// `factor`, then binarised as recognition binarises it.
+GreyPicture Binarised(const engine::CaptureBuffer& part, std::string_view colour, int factor) {
     engine::CaptureBuffer scaled;
-    scaled.Hold(ScaleBicubic(part.pixels, part.width, part.height, 3, kFactor),
-                part.width * kFactor, part.height * kFactor);
+    scaled.Hold(ScaleBicubic(part.pixels, part.width, part.height, 3, factor), part.width * factor,
+                part.height * factor);
     const engine::ForegroundMask mask = engine::Binarize(scaled, colour, 0);
     GreyPicture out{std::vector<std::uint8_t>(mask.size()), scaled.width, scaled.height};
     for (std::size_t i = 0; i < mask.size(); ++i) out.pixels[i] = mask[i] ? 0 : 255;
     return out;
 }
+
+// A grey threshold description ("#N") raised by `raise`; empty for any other.
+std::string RaisedThreshold(std::string_view colour, int raise) {
+    if (colour.size() < 2 || colour[0] != '#') return {};
+    int threshold = 0;
+    for (const char c : colour.substr(1)) {
+        if (c < '0' || c > '9' || threshold > 255) return {};
+        threshold = threshold * 10 + (c - '0');
+    }
+    if (threshold + raise < 1 || threshold + raise > 254) return {};
+    return "#" + std::to_string(threshold + raise);
+}
+
+enum class FormKind { kBinarised, kGrey, kInverted };
+
+// The recogniser's two models of Simplified Chinese: the language's and the
+// script's (trained on more text, it reads some characters the other
+// misses).
+enum class Model { kLanguage = 0, kScript = 1 };
+constexpr int kModelCount = 2;
+
+struct ModelData {
+    Model model;
+    const char* language;
+    const char* package;
+};
+constexpr ModelData kModels[] = {{Model::kLanguage, "chi_sim", "tesseract-ocr-chi-sim"},
+                                 {Model::kScript, "HanS", "tesseract-ocr-script-hans"}};
+
+struct Form {
+    Model model;
+    int margin;  // pixels of the picture kept around the line
+    int factor;  // the scale
+    FormKind kind;
+    int thresholdRaise;  // binarised forms: over the colour description's threshold
+    tesseract::PageSegMode mode;
+};
+
+// Chosen by measurement on shops of two renderers (bench/label): each reads
+// lines the others miss, and none alone is safe to trust. Reading the line
+// as raw text (no search for words) reads the game's short names best; the
+// raised threshold thins characters whose strokes run together.
+constexpr Form kForms[] = {
+    {Model::kLanguage, kReadMargin, 3, FormKind::kBinarised, 0, tesseract::PSM_RAW_LINE},
+    {Model::kLanguage, kReadMargin, 3, FormKind::kBinarised, 15, tesseract::PSM_RAW_LINE},
+    {Model::kLanguage, kReadMargin, 3, FormKind::kInverted, 0, tesseract::PSM_RAW_LINE},
+    {Model::kLanguage, kReadMargin, 4, FormKind::kGrey, 0, tesseract::PSM_RAW_LINE},
+    {Model::kLanguage, kReadMargin, 2, FormKind::kGrey, 0, tesseract::PSM_SINGLE_LINE},
+    {Model::kLanguage, 2 * kReadMargin, 4, FormKind::kBinarised, 0, tesseract::PSM_SINGLE_LINE},
+    {Model::kScript, kReadMargin, 4, FormKind::kInverted, 0, tesseract::PSM_RAW_LINE},
+};
 
 }  // namespace
 
@@ -114,9 +164,10 @@ std::vector<std::uint8_t> ScaleBicubic(const std::vector<std::uint8_t>& pixels, 
 }
 
 struct LineReader::Engine {
-    tesseract::TessBaseAPI api;
+    tesseract::TessBaseAPI apis[kModelCount];
 
-    LineRead Read(const GreyPicture& grey) {
+    LineRead Read(Model model, const GreyPicture& grey) {
+        tesseract::TessBaseAPI& api = apis[static_cast<int>(model)];
         api.SetImage(grey.pixels.data(), grey.width, grey.height, 1, grey.width);
         // The pictures are screen pixels scaled up; saying so keeps the
         // recogniser from guessing (and from warning that it guessed).
@@ -149,21 +200,23 @@ LineReader::LineReader() : engine_(std::make_unique<Engine>()) {
     // Tesseract's own threads only slow a labelling run down on a busy
     // machine; a caller that wants them sets the variable itself.
     setenv("OMP_THREAD_LIMIT", "1", 0);
-    if (engine_->api.Init(nullptr, "chi_sim") != 0) {
-        error_ =
-            "the text recogniser cannot load its Simplified Chinese data (chi_sim.traineddata; "
-            "install tesseract-ocr-chi-sim or set TESSDATA_PREFIX)";
-        engine_.reset();
-        return;
+    for (const ModelData& model : kModels) {
+        tesseract::TessBaseAPI& api = engine_->apis[static_cast<int>(model.model)];
+        if (api.Init(nullptr, model.language) != 0) {
+            error_ = std::string("the text recogniser cannot load its data ") + model.language +
+                     ".traineddata (install " + model.package + " or set TESSDATA_PREFIX)";
+            engine_.reset();
+            return;
+        }
+        // The characters the recogniser weighed at each place, not only the best.
+        api.SetVariable("lstm_choice_mode", "2");
+        api.SetVariable("debug_file", "/dev/null");
     }
-    engine_->api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
-    // The characters the recogniser weighed at each place, not only the best.
-    engine_->api.SetVariable("lstm_choice_mode", "2");
-    engine_->api.SetVariable("debug_file", "/dev/null");
 }
 
 LineReader::~LineReader() {
-    if (engine_) engine_->api.End();
+    if (!engine_) return;
+    for (tesseract::TessBaseAPI& api : engine_->apis) api.End();
 }
 
 bool LineReader::Ready() const {
@@ -173,15 +226,26 @@ bool LineReader::Ready() const {
 std::vector<LineRead> LineReader::Read(const engine::CaptureBuffer& picture,
                                        const glyphs::Area& line, std::string_view colour) {
     if (!engine_ || picture.Empty()) return {};
-    const glyphs::Area around{std::max(line.x1 - kReadMargin, 0),
-                              std::max(line.y1 - kReadMargin, 0),
-                              std::min(line.x2 + kReadMargin, picture.width - 1),
-                              std::min(line.y2 + kReadMargin, picture.height - 1)};
-    if (around.x1 > around.x2 || around.y1 > around.y2) return {};
-    const engine::CaptureBuffer part = glyphs::CopyArea(picture, around);
-    const GreyPicture grey = ToGreyPixels(part);
-    return {engine_->Read(Binarised(part, colour)), engine_->Read(Scaled(grey, 2, true)),
-            engine_->Read(Scaled(grey, 3, true)), engine_->Read(Scaled(grey, 2, false))};
+    std::vector<LineRead> reads;
+    for (const Form& form : kForms) {
+        const glyphs::Area around{std::max(line.x1 - form.margin, 0),
+                                  std::max(line.y1 - form.margin, 0),
+                                  std::min(line.x2 + form.margin, picture.width - 1),
+                                  std::min(line.y2 + form.margin, picture.height - 1)};
+        if (around.x1 > around.x2 || around.y1 > around.y2) return {};
+        const engine::CaptureBuffer part = glyphs::CopyArea(picture, around);
+        GreyPicture formed;
+        if (form.kind == FormKind::kBinarised) {
+            const std::string raised = RaisedThreshold(colour, form.thresholdRaise);
+            if (form.thresholdRaise != 0 && raised.empty()) continue;
+            formed = Binarised(part, form.thresholdRaise != 0 ? raised : colour, form.factor);
+        } else {
+            formed = Scaled(ToGreyPixels(part), form.factor, form.kind == FormKind::kInverted);
+        }
+        engine_->apis[static_cast<int>(form.model)].SetPageSegMode(form.mode);
+        reads.push_back(engine_->Read(form.model, formed));
+    }
+    return reads;
 }
 
 }  // namespace kelvane::label

@@ -1,12 +1,16 @@
 // Reads a line of the game's text with the general recogniser (Tesseract,
-// its Simplified Chinese data), kept loaded: the line is cut out with a
-// margin, scaled up and read in four forms (binarised with the feature's
-// colour description after scaling, grey inverted at two scales, grey as it
-// is), since each form reads some lines the others miss. Only for labelling
-// pictures; the overlay reads with its own dictionary.
+// its Simplified Chinese language and Han script models), kept loaded: the
+// line is cut out with a margin, scaled up and read in seven forms
+// (binarised with the feature's colour description after scaling, and with
+// a higher threshold; grey, inverted or not, at three scales; as a raw line
+// or as a line of words; one with the script's model), since each form
+// reads some lines the others miss. Only for labelling pictures; the
+// overlay reads with its own dictionary.
 //
-// Memory: Tesseract's data (about 50 MB) while the reader lives. Speed:
-// about a quarter of a second per line (bench/label, label_ms_per_shop).
+// Memory: Tesseract's two models, about 120 MB while the reader lives
+// (kelvane-ocr label's resident size grows by that much); loading them
+// takes a few seconds. Speed: about 10-25 ms per form and line, as the
+// machine is loaded (bench/label, label_ms_per_shop).
 #pragma once
 
 #include <memory>
@@ -35,7 +39,8 @@ class LineReader {
     bool Ready() const;
     const std::string& Error() const { return error_; }
 
-    // What the four forms of `line` read, in the order above.
+    // What the forms of `line` read (a form the colour description does
+    // not allow is left out).
     std::vector<LineRead> Read(const engine::CaptureBuffer& picture, const glyphs::Area& line,
                                std::string_view colour);
 

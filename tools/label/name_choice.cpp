@@ -117,31 +117,38 @@ void AddOnce(std::vector<const RosterName*>& named, const RosterName* name) {
 
 }  // namespace
 
-NameChoice ChooseName(const std::vector<LineRead>& reads, double lineWidthInHeights,
-                      const std::vector<const RosterName*>& names, ChoiceRule rule) {
+namespace {
+
+// What the reads of a line say about the roster names that fit it.
+struct Votes {
     std::vector<const RosterName*> fitting;
     std::vector<std::u32string> fittingCharacters;
+    std::vector<const RosterName*> named;      // some read's unique nearest
+    std::vector<const RosterName*> supported;  // read exactly, or among the choices
+    std::vector<std::u32string> kept;          // the reads that fit the line
+};
+
+Votes CountVotes(const std::vector<LineRead>& reads, double lineWidthInHeights,
+                 const std::vector<const RosterName*>& names) {
+    Votes votes;
     for (const RosterName* name : names) {
         std::u32string characters = NameCharacters(name->utf8);
         if (!FitsLine(characters, lineWidthInHeights)) continue;
-        fitting.push_back(name);
-        fittingCharacters.push_back(std::move(characters));
+        votes.fitting.push_back(name);
+        votes.fittingCharacters.push_back(std::move(characters));
     }
-    std::vector<const RosterName*> named;
-    std::vector<const RosterName*> supported;  // read exactly, or among the choices
-    std::vector<std::u32string> kept;          // the reads that fit the line
     for (const LineRead& read : reads) {
         const std::u32string characters = NameCharacters(read.text);
         if (!FitsLine(characters, lineWidthInHeights)) continue;
-        kept.push_back(characters);
+        votes.kept.push_back(characters);
         const RosterName* nearest = nullptr;
         int best = 2;  // at most one edit away
         bool tied = false;
-        for (std::size_t k = 0; k < fitting.size(); ++k) {
-            const int distance = EditDistance(characters, fittingCharacters[k]);
+        for (std::size_t k = 0; k < votes.fitting.size(); ++k) {
+            const int distance = EditDistance(characters, votes.fittingCharacters[k]);
             if (distance < best) {
                 best = distance;
-                nearest = fitting[k];
+                nearest = votes.fitting[k];
                 tied = false;
             } else if (distance == best && nearest) {
                 tied = true;
@@ -150,12 +157,30 @@ NameChoice ChooseName(const std::vector<LineRead>& reads, double lineWidthInHeig
             // choices supports the name (the choices are too wide to name
             // one alone: a digit's hold most other digits).
             if (distance == 0 || (read.choices.size() == characters.size() &&
-                                  AmongChoices(read, fittingCharacters[k]))) {
-                AddOnce(supported, fitting[k]);
+                                  AmongChoices(read, votes.fittingCharacters[k]))) {
+                AddOnce(votes.supported, votes.fitting[k]);
             }
         }
-        if (nearest && !tied) AddOnce(named, nearest);
+        if (nearest && !tied) AddOnce(votes.named, nearest);
     }
+    return votes;
+}
+
+}  // namespace
+
+std::vector<const RosterName*> NamesRead(const std::vector<LineRead>& reads,
+                                         double lineWidthInHeights,
+                                         const std::vector<const RosterName*>& names) {
+    return CountVotes(reads, lineWidthInHeights, names).named;
+}
+
+NameChoice ChooseName(const std::vector<LineRead>& reads, double lineWidthInHeights,
+                      const std::vector<const RosterName*>& names, ChoiceRule rule) {
+    const Votes votes = CountVotes(reads, lineWidthInHeights, names);
+    const std::vector<const RosterName*>& named = votes.named;
+    const std::vector<const RosterName*>& supported = votes.supported;
+    const std::vector<std::u32string>& kept = votes.kept;
+    const std::vector<std::u32string>& fittingCharacters = votes.fittingCharacters;
     if (named.size() == 1) {
         const bool sure =
             std::find(supported.begin(), supported.end(), named[0]) != supported.end();

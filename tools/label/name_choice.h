@@ -60,6 +60,12 @@ struct ChoiceRule {
     int agreedReadsToRefuse = 2;
 };
 
+// The names some read names: each read's nearest fitting name, when it is
+// at most one edit away and strictly nearer than any other.
+std::vector<const RosterName*> NamesRead(const std::vector<LineRead>& reads,
+                                         double lineWidthInHeights,
+                                         const std::vector<const RosterName*>& names);
+
 NameChoice ChooseName(const std::vector<LineRead>& reads, double lineWidthInHeights,
                       const std::vector<const RosterName*>& names, ChoiceRule rule = {});
 

@@ -2,6 +2,8 @@
 // on each picture and proposes, for each, the roster name it shows. The
 // named lines come out as a learning plan on standard output; each refused
 // line is one line on standard error with the reason. Nothing is learned.
+// The pictures are one run: the glyphs of lines named on any of them help
+// name refused lines on all (labelling.h).
 //
 // Exit codes: 0 when every line found was named, 1 when some were refused,
 // 2 for bad input (a roster or picture that cannot be read, a bad option);
@@ -65,15 +67,20 @@ int RunLabel(const std::vector<std::string>& args) {
     if (!reader.Ready()) return Fail("label: " + reader.Error());
 
     // The plan is written only once every picture has been read, so bad
-    // input leaves no half plan behind.
+    // input leaves no half plan behind; the lines named on any picture help
+    // name those of the others.
+    label::Labeller labeller(reader, places, roster);
+    for (const std::string& path : arguments.positional) {
+        engine::CaptureBuffer picture;
+        if (!ReadPicture(path, picture, error)) return Fail("label: " + error);
+        labeller.Add(picture);
+    }
     std::ostringstream plan;
     int named = 0;
     int refused = 0;
-    for (std::size_t i = 0; i < arguments.positional.size(); ++i) {
-        engine::CaptureBuffer picture;
-        if (!ReadPicture(arguments.positional[i], picture, error)) return Fail("label: " + error);
-        for (const label::Proposal& proposal :
-             label::LabelPicture(reader, picture, places, roster)) {
+    const std::vector<std::vector<label::Proposal>> labelled = labeller.Finish();
+    for (std::size_t i = 0; i < labelled.size(); ++i) {
+        for (const label::Proposal& proposal : labelled[i]) {
             if (proposal.name) {
                 plan << planPictures[i] << ' ' << Box(proposal.box) << ' ' << proposal.colour << ' '
                      << proposal.name->utf8 << '\n';
