@@ -18,9 +18,12 @@ constexpr float kReadSimilarity = 0.95f;
 // and read with this colour description: white exactly.
 constexpr int kGlyphGap = 2;
 constexpr std::string_view kWhite = "FFFFFF-000000";
-// A placed entry reads a glyph when it covers this share of its width and
-// of its height.
-constexpr double kCoverShare = 0.75;
+// A placed entry reads a glyph when it covers these shares of its width
+// and of its height: a digit's glyph cut wide, with a neighbour's edge or
+// its shadow, is still read as the digit; a part of a character (日 of 明,
+// 木 of 林) covers half its width.
+constexpr double kCoverWidth = 0.6;
+constexpr double kCoverHeight = 0.75;
 
 // Whether two lengths are alike: within `least` pixels, or this share of
 // the longer.
@@ -29,10 +32,13 @@ bool Alike(int a, int b, int least, double share) {
 }
 
 // An entry of the dictionary of about a glyph's size: one that could be
-// placed over the whole glyph. Shapes of one character differ by a column
-// or two (sub-pixel positions, binarisation over other backgrounds).
+// placed over the glyph and read it (kCoverWidth). Shapes of one character
+// differ by a column or two (sub-pixel positions, binarisation over other
+// backgrounds).
 bool AboutTheSize(const GlyphBook::HeldEntry& entry, const LearnedGlyph& glyph) {
-    return Alike(entry.width, glyph.width, 2, 0.2) && Alike(entry.height, glyph.height, 2, 0.2);
+    const bool coversWidth = entry.width >= kCoverWidth * glyph.width &&
+                             entry.width <= glyph.width + std::max(2, glyph.width / 5);
+    return coversWidth && Alike(entry.height, glyph.height, 2, 0.2);
 }
 
 // The sample's Chinese characters together are at least, and at most, these
@@ -145,7 +151,8 @@ std::vector<std::vector<std::string>> GlyphReads(const ReadingPicture& drawn,
             const GlyphBox& box = drawn.boxes[i];
             const int across = std::min(record.right, box.right) - std::max(record.left, box.left);
             const int down = std::min(record.bottom, box.bottom) - std::max(record.top, box.top);
-            if (across + 1 >= kCoverShare * box.Width() && down + 1 >= kCoverShare * box.Height()) {
+            if (across + 1 >= kCoverWidth * box.Width() &&
+                down + 1 >= kCoverHeight * box.Height()) {
                 reads[i].push_back(record.text);
             }
         }
