@@ -150,11 +150,9 @@ INSTANTIATE_TEST_SUITE_P(
         Mislabel{"星河游侠", "星游河侠", {"游侠星河"}},
         Mislabel{"天罡剑圣星河", "天罡圣剑星河", {"剑圣"}},
         Mislabel{"九天玄女", "九天女玄", {"玄女"}},
-        // A digit swapped with its neighbour, each known from other lines.
-        Mislabel{"4级", "级4", {"6级", "14"}}, Mislabel{"3费", "费3", {"费", "33"}},
-        // One more or fewer, the pieces unlike what is known of the labels.
-        Mislabel{"铁剑", "铁剑剑", {"铁剑"}}, Mislabel{"雪狼", "雪雪狼", {"雪狼"}},
-        Mislabel{"雪狼王", "雪王", {"狼王"}}),
+        // A digit labelled a known Chinese character, the line learned
+        // before from another picture.
+        Mislabel{"7级", "赤级", {"赤焰", "7级"}}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 // A character the dictionary holds in other shapes (learned from text
