@@ -158,13 +158,15 @@ INSTANTIATE_TEST_SUITE_P(
 // A character the dictionary holds in other shapes (learned from text
 // between pixels at other phases, over other plates) is learned again in
 // its new shapes: another shape of a known character is not another
-// character.
+// character, nor is a character repeated in one line, at another phase
+// each time.
 TEST(LearnerTakesNewShapes, OfKnownCharactersBetweenPixels) {
     for (const int pixelSize : {14, 16, 18}) {
         GlyphBook book;
         LearnKnown(book, {"赤焰青岚", "星河游侠", "6级"}, pixelSize, true);
         for (const double phase : {0.0, 0.25, 0.5}) {
-            for (const char* line : {"青岚赤焰", "游侠星河", "赤焰6级"}) {
+            for (const char* line :
+                 {"青岚赤焰", "游侠星河", "赤焰6级", "哈哈哈", "888级", "天天向上"}) {
                 PaintedPicture picture(300, 44);
                 picture.Plate(0, 3, 299, 40, 50, 30);
                 PaintedText text{line, 31, 6, 0xFFFFFF, true};
