@@ -12,7 +12,8 @@
 //   learned_strip_k              fewest shops (of 4, 8, 12, 16, 24, 32) that
 //                                read all 20 exactly; 999 when none does
 //   font_dictionary_strip_exact  the same share with the font-made dictionary
-//   learn_ms_per_sample          cutting one card and adding its glyphs
+//   learn_ms_per_sample          cutting one card or level line and adding its
+//                                glyphs, the read-back included (processor time)
 //   recognize_strip_learned_ms   reading one strip with the K = 16 dictionary
 //   learned_dictionary_entries   entries of that dictionary
 //   learn_correct_refused        correct samples (cards and level lines of the
@@ -20,12 +21,18 @@
 //   learn_mislabels_refused      share of mislabelled samples refused: each
 //                                card and level line given a character more,
 //                                one fewer, a digit for a Chinese character
-//                                and the reverse, neighbours swapped
+//                                and the reverse, neighbours swapped; tried
+//                                against the dictionary learned before it
+//   learn_mislabels_untellable   of those, the mislabels nothing can tell: a
+//                                swap of two characters of one class that
+//                                the dictionary does not hold yet
+//   learn_mislabels_untellable_refused  share of these refused all the same
 // With LEARNING_BENCH_MISSES set, every inexact read is shown on stderr.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <iostream>
 #include <random>
 #include <string>
@@ -33,6 +40,7 @@
 
 #include "engine/dictionary.h"
 #include "engine/recognition.h"
+#include "glyphs/glyph_agreement.h"
 #include "glyphs/learning.h"
 #include "ocr/dictionary_writer.h"
 #include "ocr/font_render.h"
@@ -68,10 +76,8 @@ struct Shop {
 // Texts one slip away from a correct one (UTF-8): a character more (the
 // first repeated, a Chinese character or digit added at the end), one
 // fewer, a digit where a Chinese character is and the reverse, and two
-// neighbours of different widths swapped.
-std::vector<std::string> Mislabels(const std::string& utf8) {
-    std::u32string text;
-    ocr::DecodeUtf8(utf8, text);
+// neighbours swapped.
+std::vector<std::u32string> Mislabels(const std::u32string& text) {
     const auto wide = [](char32_t c) { return c >= 0x80; };
     std::vector<std::u32string> wrong;
     wrong.push_back(text.substr(0, 1) + text);
@@ -81,43 +87,85 @@ std::vector<std::string> Mislabels(const std::string& utf8) {
         std::u32string other = text;
         other[i] = wide(text[i]) ? U'4' : U'赤';
         wrong.push_back(other);
-        if (i + 1 < text.size() && wide(text[i]) != wide(text[i + 1])) {
+        if (i + 1 < text.size() && text[i] != text[i + 1]) {
             std::u32string swapped = text;
             std::swap(swapped[i], swapped[i + 1]);
             wrong.push_back(swapped);
         }
     }
-    std::vector<std::string> out;
-    for (const std::u32string& w : wrong) {
-        std::string utf8Text;
-        for (const char32_t c : w) utf8Text += ocr::EncodeUtf8(c);
-        out.push_back(utf8Text);
-    }
-    return out;
+    return wrong;
 }
 
-// Whether the learner takes a sample as given and refuses it mislabelled.
+std::string Utf8Of(const std::u32string& text) {
+    std::string utf8;
+    for (const char32_t c : text) utf8 += ocr::EncodeUtf8(c);
+    return utf8;
+}
+
+// Whether a mislabel can be told at all from the picture and the book: it
+// has another number of characters or other classes (Chinese, or digit
+// and letter) than the text drawn, or the book holds a character that the
+// two texts have in different places. What remains, a swap of two
+// characters of one class the book has never seen, cuts into the right
+// glyphs with nothing known to speak against them.
+bool Tellable(const std::u32string& right, const std::u32string& wrong,
+              const glyphs::GlyphBook& book) {
+    const auto wide = [](char32_t c) { return c >= 0x80; };
+    const auto known = [&](char32_t c) {
+        return book.VariantCounts().count(text::Gbk(ocr::EncodeUtf8(c))) != 0;
+    };
+    if (right.size() != wrong.size()) return true;
+    for (std::size_t i = 0; i < right.size(); ++i) {
+        if (wide(right[i]) != wide(wrong[i])) return true;
+        if (right[i] != wrong[i] && (known(right[i]) || known(wrong[i]))) return true;
+    }
+    return false;
+}
+
+// Whether the learner takes a sample as given and refuses it mislabelled,
+// as learn does: the cut, then the book as it is before the sample. The
+// correct sample is added after its mislabels are tried.
 struct SampleChecks {
     int correctTried = 0;
     int correctRefused = 0;
     int mislabelsTried = 0;
     int mislabelsRefused = 0;
+    int untellableTried = 0;
+    int untellableRefused = 0;
+    double learnSeconds = 0;
 
-    void Try(const engine::CaptureBuffer& picture, const glyphs::Area& area, const char* colour,
-             const std::string& utf8) {
-        const glyphs::SampleCut cut = glyphs::CutSample(picture, area, colour, 0, text::Gbk(utf8));
-        ++correctTried;
-        if (!cut.Ok()) {
-            ++correctRefused;
-            std::cerr << "learning_bench: refused " << utf8 << ": " << cut.error << "\n";
-        }
-        for (const std::string& wrong : Mislabels(utf8)) {
-            ++mislabelsTried;
-            if (!glyphs::CutSample(picture, area, colour, 0, text::Gbk(wrong)).Ok()) {
-                ++mislabelsRefused;
-            } else if (std::getenv("LEARNING_BENCH_MISSES") != nullptr) {
-                std::cerr << "  took " << wrong << " for " << utf8 << "\n";
+    static std::string Refusal(const glyphs::GlyphBook& book, const engine::CaptureBuffer& picture,
+                               const glyphs::Area& area, const char* colour,
+                               const std::string& gbk) {
+        const glyphs::SampleCut cut = glyphs::CutSample(picture, area, colour, 0, gbk);
+        return cut.Ok() ? glyphs::Disagreement(book, cut.glyphs) : cut.error;
+    }
+
+    void Try(glyphs::GlyphBook& book, const engine::CaptureBuffer& picture,
+             const glyphs::Area& area, const char* colour, const std::string& utf8) {
+        std::u32string right;
+        ocr::DecodeUtf8(utf8, right);
+        for (const std::u32string& wrongText : Mislabels(right)) {
+            const std::string wrong = Utf8Of(wrongText);
+            const bool tellable = Tellable(right, wrongText, book);
+            const bool refused = !Refusal(book, picture, area, colour, text::Gbk(wrong)).empty();
+            (tellable ? mislabelsTried : untellableTried) += 1;
+            (tellable ? mislabelsRefused : untellableRefused) += refused ? 1 : 0;
+            if (!refused && std::getenv("LEARNING_BENCH_MISSES") != nullptr) {
+                std::cerr << "  took " << wrong << " for " << utf8
+                          << (tellable ? "" : " (nothing known)") << "\n";
             }
+        }
+        // Processor time: the machine is shared, and wall time counts the others.
+        const std::clock_t start = std::clock();
+        const glyphs::SampleCut cut = glyphs::CutSample(picture, area, colour, 0, text::Gbk(utf8));
+        std::string refusal = cut.error;
+        if (cut.Ok()) book.AddSample(cut.glyphs, refusal);
+        learnSeconds += static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+        ++correctTried;
+        if (!refusal.empty()) {
+            ++correctRefused;
+            std::cerr << "learning_bench: refused " << utf8 << ": " << refusal << "\n";
         }
     }
 };
@@ -195,8 +243,6 @@ int main() {
     // Learn shop by shop, reading the 20 after each step of the sweep.
     glyphs::GlyphBook book;
     SampleChecks checks;
-    double learnSeconds = 0;
-    int samples = 0;
     int fewestShops = 999;
     double goalShare = 0;
     std::string goalDictionary;
@@ -206,13 +252,7 @@ int main() {
             const Shop& shop = learnShops[static_cast<std::size_t>(learned)];
             for (int card = 0; card < shop::kCardCount; ++card) {
                 const std::string& name = shop.names[static_cast<std::size_t>(card)];
-                const auto start = Clock::now();
-                const glyphs::SampleCut cut =
-                    glyphs::CutSample(shop.picture, CardArea(card), "#121", 0, text::Gbk(name));
-                book.Add(cut.glyphs);
-                learnSeconds += std::chrono::duration<double>(Clock::now() - start).count();
-                ++samples;
-                checks.Try(shop.picture, CardArea(card), "#121", name);
+                checks.Try(book, shop.picture, CardArea(card), "#121", name);
             }
         }
         engine::DictionarySlot slot;
@@ -236,7 +276,7 @@ int main() {
         shop::Apply(shop::ParseCommand("level " + level), levels, levelRandom);
         ocr::BgrPicture picture;
         shop::DrawScene(levels, *font, picture, shop::SceneStyle::Game);
-        checks.Try(Capture(picture), kLevelBand, "#189", level + "级");
+        checks.Try(book, Capture(picture), kLevelBand, "#189", level + "级");
     }
 
     // The font-made dictionary: every character of the roster, mkdict's cells.
@@ -273,15 +313,22 @@ int main() {
     Figure("learned_strip_k", fewestShops, "shops");
     Figure("learned_strip_exact", goalShare, "share");
     Figure("font_dictionary_strip_exact", fontShare, "share");
-    Figure("learn_ms_per_sample", learnSeconds * 1000 / samples, "ms");
+    Figure("learn_ms_per_sample", checks.learnSeconds * 1000 / checks.correctTried, "ms");
     Figure("recognize_strip_learned_ms", readMs[readMs.size() / 2], "ms");
     Figure("learned_dictionary_entries",
            static_cast<double>(engine::ParseDictionary(goalDictionary).size()), "entries");
     std::cerr << "learning_bench: " << checks.mislabelsRefused << " of " << checks.mislabelsTried
               << " mislabelled samples refused, " << checks.correctRefused << " of "
-              << checks.correctTried << " correct ones\n";
+              << checks.correctTried << " correct ones; " << checks.untellableRefused << " of "
+              << checks.untellableTried << " that nothing known can tell\n";
     Figure("learn_correct_refused", checks.correctRefused, "samples");
     Figure("learn_mislabels_refused",
            static_cast<double>(checks.mislabelsRefused) / checks.mislabelsTried, "share");
+    Figure("learn_mislabels_untellable", checks.untellableTried, "samples");
+    Figure("learn_mislabels_untellable_refused",
+           checks.untellableTried == 0
+               ? 1.0
+               : static_cast<double>(checks.untellableRefused) / checks.untellableTried,
+           "share");
     return 0;
 }

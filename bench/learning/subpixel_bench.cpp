@@ -16,6 +16,8 @@
 //   subpixel_plain_learned_k         the same with today's comparison
 //   subpixel_strip_exact_k8          share of the 20 read exactly from 8 strips
 //   subpixel_plain_strip_exact_k8    the same with today's comparison
+//   subpixel_correct_refused         cards of the 32 learning strips the learner
+//                                    refused (all are labelled right)
 //   subpixel_wrong_characters        glyphs read as another character than the
 //                                    one drawn there, summed over every K
 //   subpixel_distractor_wrong_characters  the same reads (K = 8) with a font-made
@@ -239,6 +241,7 @@ int main() {
     int fewest = 999;
     int fewestPlain = 999;
     int wrong = 0;
+    int refused = 0;
     Reads goal;
     Reads goalPlain;
     std::string goalDictionary;
@@ -249,8 +252,12 @@ int main() {
                 const glyphs::SampleCut cut =
                     glyphs::CutSample(strip.picture, CardArea(card), "#121", 0,
                                       text::Gbk(strip.names[static_cast<std::size_t>(card)]));
-                if (!cut.Ok()) std::cerr << "subpixel_bench: refused: " << cut.error << "\n";
-                book.Add(cut.glyphs);
+                std::string refusal = cut.error;
+                if (cut.Ok()) book.AddSample(cut.glyphs, refusal);
+                if (!refusal.empty()) {
+                    ++refused;
+                    std::cerr << "subpixel_bench: refused: " << refusal << "\n";
+                }
             }
         }
         const Reads tolerant = ReadAll(book.Text(), testStrips, "tolerant");
@@ -280,6 +287,7 @@ int main() {
     Figure("subpixel_plain_strip_exact_k8", static_cast<double>(goalPlain.exact) / kTestStrips,
            "share");
     Figure("subpixel_wrong_characters", wrong, "characters");
+    Figure("subpixel_correct_refused", refused, "samples");
     Figure("subpixel_distractor_wrong_characters", distracted.wrong, "characters");
     Figure("subpixel_distractor_strip_exact", static_cast<double>(distracted.exact) / kTestStrips,
            "share");

@@ -19,8 +19,7 @@ constexpr std::size_t kCipherHeaderBytes = 9;  // the marker and the length
 bool DecipheredWhole(const std::string& bytes, const std::string& text,
                      const std::string& password) {
     if (bytes.size() < kCipherHeaderBytes) return false;
-    const std::string again =
-        engine::EncipherDictionary(std::string(text.size(), '\0'), password);
+    const std::string again = engine::EncipherDictionary(std::string(text.size(), '\0'), password);
     return again.compare(kCipherHeaderBytes - 4, 4, bytes, kCipherHeaderBytes - 4, 4) == 0;
 }
 
@@ -111,7 +110,7 @@ bool SaveDictionaryFile(const DictionaryFile& file, std::string& error) {
 
 bool MergeIntoDictionaryFile(const std::string& path, const std::string& password,
                              std::optional<bool> encipher,
-                             const std::vector<LearnedGlyph>& glyphs, DictionaryMerge& merge,
+                             const std::vector<LearnedSample>& samples, DictionaryMerge& merge,
                              std::string& error) {
     merge = {};
     platform::FileLock lock;
@@ -133,7 +132,17 @@ bool MergeIntoDictionaryFile(const std::string& path, const std::string& passwor
         file.enciphered = *encipher;
         changed = file.exists;
     }
-    merge.added = file.book.Add(glyphs);
+    for (const LearnedSample& sample : samples) {
+        std::string refusal;
+        const GlyphBook::Added added = file.book.AddSample(sample.glyphs, refusal);
+        if (!refusal.empty()) {
+            merge.refusals.push_back(sample.name + ": " + refusal);
+            continue;
+        }
+        merge.added.added += added.added;
+        merge.added.known += added.known;
+        merge.added.skipped += added.skipped;
+    }
     // Nothing new leaves the file as it was (and makes no empty one).
     if (merge.added.added == 0 && !changed) return true;
     if (!SaveDictionaryFile(file, error)) return false;

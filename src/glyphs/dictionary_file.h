@@ -38,19 +38,24 @@ bool SaveDictionaryFile(const DictionaryFile& file, std::string& error);
 
 struct DictionaryMerge {
     GlyphBook::Added added;
+    // Samples the dictionary speaks against (GlyphBook::AddSample), one line
+    // each: the sample's name and why; nothing of them is added.
+    std::vector<std::string> refusals;
     bool written = false;
     DictionaryFile file;  // the file as it is afterwards
 };
 
-// Adds `glyphs` to the dictionary file as it is now: under the file's lock
-// it opens the file (OpenDictionaryFile), adds them and writes it back when
-// something was added or its form changes. The form is the file's own (a new
+// Adds the glyphs of `samples` to the dictionary file as it is now: under
+// the file's lock it opens the file (OpenDictionaryFile), adds them sample
+// by sample in order (GlyphBook::AddSample, so that what the file holds and
+// the samples before speak for each) and writes it back when something was
+// added or its form changes. The form is the file's own (a new
 // file is enciphered when a password is given) unless `encipher` says. False,
 // with a one-line reason, when the lock cannot be had, the file does not
 // open or the write fails; the file is then as it was.
 bool MergeIntoDictionaryFile(const std::string& path, const std::string& password,
                              std::optional<bool> encipher,
-                             const std::vector<LearnedGlyph>& glyphs, DictionaryMerge& merge,
+                             const std::vector<LearnedSample>& samples, DictionaryMerge& merge,
                              std::string& error);
 
 }  // namespace kelvane::glyphs

@@ -44,15 +44,6 @@ bool IsWide(const std::string& character) {
     return character.size() == 2;
 }
 
-// Full-width punctuation and symbols (GBK rows A1 to A9): a character's
-// advance with as little ink as a comma, so their glyphs' widths and heights
-// say nothing of the text's classes.
-bool IsSymbol(const std::string& character) {
-    if (character.size() != 2) return false;
-    const auto lead = static_cast<unsigned char>(character[0]);
-    return lead >= 0xA1 && lead <= 0xA9;
-}
-
 // A place where one glyph may end and the next begin.
 struct Cut {
     int leftEnd = 0;     // last column of the glyph before it
@@ -76,6 +67,9 @@ constexpr double kSlipMargin = 2.5;
 // its own height, and never taller than the line).
 constexpr double kWideMin = 0.6;
 constexpr double kDigitMax = 0.9;
+// Beside Chinese characters, which make the line's height, a digit is at
+// most this wide (about 0.6 of their height).
+constexpr double kDigitBesideWideMax = 0.8;
 // A digit beside Chinese characters is shorter than the tallest of them by
 // at least this share.
 constexpr double kDigitTallest = 0.95;
@@ -101,6 +95,12 @@ std::vector<std::string> SplitCharacters(std::string_view gbk) {
         if (!IsBlank(character)) characters.push_back(std::move(character));
     }
     return characters;
+}
+
+bool IsFullWidthSymbol(std::string_view character) {
+    if (character.size() != 2) return false;
+    const auto lead = static_cast<unsigned char>(character[0]);
+    return lead >= 0xA1 && lead <= 0xA9;
 }
 
 bool HoldsControlCharacter(std::string_view text) {
@@ -273,7 +273,7 @@ std::string GlyphProblem(const std::vector<GlyphBox>& boxes,
     int tallestWide = 0;
     int tallestDigit = 0;
     for (std::size_t i = 0; i < boxes.size(); ++i) {
-        if (wide[i] && !IsSymbol(characters[i]))
+        if (wide[i] && !IsFullWidthSymbol(characters[i]))
             tallestWide = std::max(tallestWide, boxes[i].Height());
         if (IsDigit(characters[i])) tallestDigit = std::max(tallestDigit, boxes[i].Height());
     }
@@ -282,7 +282,7 @@ std::string GlyphProblem(const std::vector<GlyphBox>& boxes,
         const std::string glyph = "glyph " + std::to_string(i + 1) + " is " +
                                   std::to_string(box.Width()) + " x " +
                                   std::to_string(box.Height()) + " px, ";
-        if (IsSymbol(characters[i])) continue;
+        if (IsFullWidthSymbol(characters[i])) continue;
         if (wide[i] && box.Width() < kWideMin * lineHeight) {
             return glyph + "too narrow for a Chinese character in a line " +
                    std::to_string(lineHeight) + " px high";
@@ -293,7 +293,7 @@ std::string GlyphProblem(const std::vector<GlyphBox>& boxes,
             }
             continue;
         }
-        if (box.Width() > kDigitMax * lineHeight) {
+        if (box.Width() > (tallestWide > 0 ? kDigitBesideWideMax : kDigitMax) * lineHeight) {
             return glyph + "too wide for a digit in a line " + std::to_string(lineHeight) +
                    " px high";
         }
@@ -410,7 +410,7 @@ CutResult CutGlyphs(const std::vector<std::uint8_t>& mask, int width, int height
     }
     // A text one slip away that the picture fits far better is what it shows;
     // unless the text holds punctuation, whose ink fits a narrow glyph.
-    if (std::none_of(characters.begin(), characters.end(), IsSymbol)) {
+    if (std::none_of(characters.begin(), characters.end(), IsFullWidthSymbol)) {
         for (const std::vector<bool>& slip : Slips(wide)) {
             const Placement other = Place(line, slip);
             if (!other.Ok() || other.score + kSlipMargin >= placed.score) continue;

@@ -48,6 +48,12 @@ std::vector<std::string> SplitCharacters(std::string_view gbk);
 // 0x81..0xFE followed by a trail byte 0x40..0xFE other than 0x7F.
 bool IsWellFormedGbk(std::string_view gbk);
 
+// True for full-width punctuation and symbols (GBK rows A1 to A9): a
+// character's advance with as little ink as a comma, so their glyphs'
+// widths and heights say nothing of the text's classes, and their shapes
+// at one size little of those at another.
+bool IsFullWidthSymbol(std::string_view character);
+
 // True when `text` holds a control character (0x00..0x1F or 0x7F). No text
 // of the game holds one, and a zero byte ends what the engine reads of a
 // dictionary.

@@ -2,6 +2,7 @@
 
 #include "engine/colour.h"
 #include "engine/dictionary.h"
+#include "glyphs/glyph_agreement.h"
 
 namespace kelvane::glyphs {
 
@@ -45,6 +46,9 @@ struct LineEntry {
     std::string key;
     std::string text;
     std::pair<int, int> size;
+    GlyphBook::HeldEntry Held(std::string_view line) const {
+        return {text, size.first, size.second, std::string(line)};
+    }
 };
 LineEntry ParseLineEntry(std::string_view line) {
     const engine::GlyphList entries = engine::ParseDictionary(line);
@@ -88,8 +92,8 @@ std::string SampleTextProblem(std::string_view text) {
     const std::vector<std::string> characters = SplitCharacters(text);
     if (characters.empty()) return "the text is empty";
     if (characters.size() > static_cast<std::size_t>(kMaxSampleCharacters)) {
-        return "the text has " + std::to_string(characters.size()) + " characters; a sample holds " +
-               std::to_string(kMaxSampleCharacters) + " at most";
+        return "the text has " + std::to_string(characters.size()) +
+               " characters; a sample holds " + std::to_string(kMaxSampleCharacters) + " at most";
     }
     for (const std::string& character : characters) {
         if (character == "$") {
@@ -191,6 +195,7 @@ std::string GlyphLine(const LearnedGlyph& glyph) {
 
 bool GlyphBook::Load(std::string_view text, std::string& error) {
     std::set<std::string> keys;
+    std::vector<HeldEntry> entries;
     std::map<std::string, int> variants;
     std::set<std::pair<int, int>> sizes;
     int kept = 0;
@@ -218,10 +223,14 @@ bool GlyphBook::Load(std::string_view text, std::string& error) {
             sizes.insert(entry.size);
             ++kept;
         }
-        if (keys.insert(std::move(entry.key)).second) ++variants[entry.text];
+        if (keys.insert(entry.key).second) {
+            ++variants[entry.text];
+            entries.push_back(entry.Held(line));
+        }
     }
     text_ = std::string(text);
     keys_ = std::move(keys);
+    entries_ = std::move(entries);
     variants_ = std::move(variants);
     sizes_ = std::move(sizes);
     kept_ = kept;
@@ -239,11 +248,12 @@ GlyphBook::Added GlyphBook::Add(const std::vector<LearnedGlyph>& glyphs) {
         const std::string line = GlyphLine(glyph);
         if (line.empty()) continue;
         LineEntry entry = ParseLineEntry(line);
-        if (!keys_.insert(std::move(entry.key)).second) {
+        if (!keys_.insert(entry.key).second) {
             ++added.known;
             continue;
         }
         ++variants_[entry.text];
+        entries_.push_back(entry.Held(line));
         if (kept_ < engine::kMaxEntries &&
             (sizes_.size() < static_cast<std::size_t>(engine::kMaxGlyphSizes) ||
              sizes_.count(entry.size) != 0)) {
@@ -258,6 +268,13 @@ GlyphBook::Added GlyphBook::Add(const std::vector<LearnedGlyph>& glyphs) {
         ++added.added;
     }
     return added;
+}
+
+GlyphBook::Added GlyphBook::AddSample(const std::vector<LearnedGlyph>& glyphs,
+                                      std::string& refusal) {
+    refusal = Disagreement(*this, glyphs);
+    if (!refusal.empty()) return {};
+    return Add(glyphs);
 }
 
 std::string GlyphBook::Text() const {

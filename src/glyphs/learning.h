@@ -75,6 +75,12 @@ struct SampleCut {
 SampleCut CutSample(const engine::CaptureBuffer& picture, const Area& area, std::string_view colour,
                     int invert, std::string_view text);
 
+// The glyphs of one sample, and how messages name it.
+struct LearnedSample {
+    std::string name;  // UTF-8
+    std::vector<LearnedGlyph> glyphs;
+};
+
 // The dictionary line (without CR LF) of an entry: `bitmap` (width x height,
 // row-major, 0 or 1) with `leftPad` empty columns before it and `rightPad`
 // after it in its outer window, which is as high as the bitmap. Up to 11 rows
@@ -108,6 +114,22 @@ class GlyphBook {
     // same window size and bitmap); glyphs that cannot be entries are
     // neither added nor known.
     Added Add(const std::vector<LearnedGlyph>& glyphs);
+    // Adds the glyphs of one sample as Add does, unless what the book holds
+    // speaks against their labels (glyph_agreement.h): then adds nothing
+    // and says why in `refusal`, one line. Every way of learning adds
+    // samples through here, so that glyphs learned earlier in the same run
+    // speak for the later ones too.
+    Added AddSample(const std::vector<LearnedGlyph>& glyphs, std::string& refusal);
+
+    // An entry the book holds: its text, outer size and dictionary line.
+    struct HeldEntry {
+        std::string text;
+        int width = 0;
+        int height = 0;
+        std::string line;
+    };
+    // Each entry once, in the order of the lines.
+    const std::vector<HeldEntry>& Entries() const { return entries_; }
 
     // How many entries the book holds for each text (variants of one
     // character), by GBK text.
@@ -125,6 +147,7 @@ class GlyphBook {
   private:
     std::string text_;
     std::set<std::string> keys_;
+    std::vector<HeldEntry> entries_;
     std::map<std::string, int> variants_;
     // What the engine will keep, in the order of the lines: its outer sizes
     // and how many entries.

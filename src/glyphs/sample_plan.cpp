@@ -169,13 +169,14 @@ bool CutPlanSamples(const std::vector<PlanSample>& samples, const PictureLookup&
             return false;
         }
         SampleCut one = CutSample(*picture, sample.area, sample.colour, 0, sample.text);
+        const std::string name =
+            SampleName(sample) + " " + text::ShortenedUtf8(sample.textUtf8, 40);
         if (!one.Ok()) {
-            cut.refusals.push_back(SampleName(sample) + " " + text::ShortenedUtf8(sample.textUtf8, 40) +
-                                   ": " + one.error);
+            cut.refusals.push_back(name + ": " + one.error);
             ++cut.refused;
             continue;
         }
-        for (LearnedGlyph& glyph : one.glyphs) cut.glyphs.push_back(std::move(glyph));
+        cut.samples.push_back({name, std::move(one.glyphs)});
     }
     return true;
 }

@@ -47,7 +47,7 @@ using PictureLookup =
     std::function<const engine::CaptureBuffer*(const std::string& path, std::string& error)>;
 
 struct PlanCut {
-    std::vector<LearnedGlyph> glyphs;  // of every sample that was cut
+    std::vector<LearnedSample> samples;  // every sample that was cut, in order
     int refused = 0;
     std::vector<std::string> refusals;  // one line each: the sample and why
 };

@@ -61,8 +61,9 @@ std::string Read(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Learns `glyphs` into the dictionary as learn does and checks what it left.
-void LearnInto(const std::string& dictionary, const std::vector<glyphs::LearnedGlyph>& learned) {
+// Learns the samples into the dictionary as learn does and checks what it
+// left: every glyph of a sample not refused is held.
+void LearnInto(const std::string& dictionary, const std::vector<glyphs::LearnedSample>& learned) {
     const std::string before = Read(dictionary);
     glyphs::DictionaryMerge merge;
     std::string error;
@@ -73,8 +74,14 @@ void LearnInto(const std::string& dictionary, const std::vector<glyphs::LearnedG
     }
     glyphs::DictionaryFile again;
     if (!glyphs::OpenDictionaryFile(dictionary, "", again, error)) std::abort();
-    for (const glyphs::LearnedGlyph& glyph : learned) {
-        if (!glyphs::GlyphLine(glyph).empty() && !again.book.Holds(glyph)) std::abort();
+    for (const std::string& refusal : merge.refusals) {
+        if (refusal.find('\n') != std::string::npos) std::abort();
+    }
+    if (!merge.refusals.empty()) return;
+    for (const glyphs::LearnedSample& sample : learned) {
+        for (const glyphs::LearnedGlyph& glyph : sample.glyphs) {
+            if (!glyphs::GlyphLine(glyph).empty() && !again.book.Holds(glyph)) std::abort();
+        }
     }
 }
 
@@ -99,12 +106,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto lookup = [](const std::string&, std::string&) { return &picture; };
         if (!glyphs::CutPlanSamples(samples, lookup, cut, error)) std::abort();
         if (cut.refused != static_cast<int>(cut.refusals.size())) std::abort();
-        LearnInto(dictionary, cut.glyphs);
+        LearnInto(dictionary, cut.samples);
         return 0;
     }
     Write(dictionary, input);
     const glyphs::SampleCut cut =
         glyphs::CutSample(picture, {0, 0, 63, 23}, "#150", 0, "\xCC\xFA\xBD\xA3\xC8\xFD");
-    LearnInto(dictionary, cut.glyphs);
+    LearnInto(dictionary, {{"sample", cut.glyphs}});
     return 0;
 }

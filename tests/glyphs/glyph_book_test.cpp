@@ -146,12 +146,18 @@ TEST(DictionaryFile, AWrongPasswordNeverOpensNorEmptiesIt) {
         std::string wrong;
     };
     const std::vector<Pair> pairs = {
-        {"pw12345678ab", "wrongpasswrd"}, {"pw12345678ab", "pw12345678aa"},
-        {"pw12345678ab", "pw12345678a"},  {Gbk("密码"), "abcd"},
-        {Gbk("密码"), Gbk("密码1")},      {Gbk("密码"), "ab"},
-        {Gbk("密码"), Gbk("口令")},       {Gbk("口令"), Gbk("密码")},
-        {"abcd", "abce"},                 {"a", "b"},
-        {"abcdefgh", "abcdefg"},          {"k", Gbk("钥匙")},
+        {"pw12345678ab", "wrongpasswrd"},
+        {"pw12345678ab", "pw12345678aa"},
+        {"pw12345678ab", "pw12345678a"},
+        {Gbk("密码"), "abcd"},
+        {Gbk("密码"), Gbk("密码1")},
+        {Gbk("密码"), "ab"},
+        {Gbk("密码"), Gbk("口令")},
+        {Gbk("口令"), Gbk("密码")},
+        {"abcd", "abce"},
+        {"a", "b"},
+        {"abcdefgh", "abcdefg"},
+        {"k", Gbk("钥匙")},
     };
     for (const bool empty : {false, true}) {
         for (const Pair& pair : pairs) {
@@ -174,9 +180,8 @@ TEST(DictionaryFile, AWrongPasswordNeverOpensNorEmptiesIt) {
             EXPECT_FALSE(OpenDictionaryFile(path, pair.wrong, wrong, error)) << shown;
             EXPECT_NE(error.find("password"), std::string::npos) << error;
             DictionaryMerge merge;
-            EXPECT_FALSE(
-                MergeIntoDictionaryFile(path, pair.wrong, std::nullopt, {Glyph("牛", 9, 14)},
-                                        merge, error))
+            EXPECT_FALSE(MergeIntoDictionaryFile(path, pair.wrong, std::nullopt,
+                                                 {{"", {Glyph("牛", 9, 14)}}}, merge, error))
                 << shown;
             EXPECT_EQ(ReadBytes(path), bytes) << shown;
 
@@ -197,7 +202,8 @@ TEST(DictionaryFile, AZeroByteBeforeTheEndIsNoDictionaryToWriteOver) {
     EXPECT_FALSE(OpenDictionaryFile(path, "", file, error));
     EXPECT_NE(error.find("zero byte"), std::string::npos) << error;
     DictionaryMerge merge;
-    EXPECT_FALSE(MergeIntoDictionaryFile(path, "", std::nullopt, {Glyph("牛", 9, 14)}, merge, error));
+    EXPECT_FALSE(MergeIntoDictionaryFile(path, "", std::nullopt, {{"", {Glyph("牛", 9, 14)}}},
+                                         merge, error));
     EXPECT_EQ(ReadBytes(path), line + std::string(1, '\0') + line);
     // Zero bytes that only fill the end lose nothing.
     WriteBytes(path, line + std::string(3, '\0'));
@@ -214,12 +220,13 @@ TEST(DictionaryFile, AMergeKeepsWhatTheFileGainedMeanwhile) {
     DictionaryFile opened;
     ASSERT_TRUE(OpenDictionaryFile(path, "pw12345678ab", opened, error)) << error;
     DictionaryMerge merge;
-    ASSERT_TRUE(MergeIntoDictionaryFile(path, "pw12345678ab", std::nullopt, {Glyph("铁", 12, 14)},
-                                        merge, error))
+    ASSERT_TRUE(MergeIntoDictionaryFile(path, "pw12345678ab", std::nullopt,
+                                        {{"", {Glyph("铁", 12, 14)}}}, merge, error))
         << error;
     EXPECT_TRUE(merge.written);
     ASSERT_TRUE(MergeIntoDictionaryFile(path, "pw12345678ab", std::nullopt,
-                                        {Glyph("铁", 12, 14), Glyph("剑", 13, 14)}, merge, error))
+                                        {{"", {Glyph("铁", 12, 14), Glyph("剑", 20, 14)}}}, merge,
+                                        error))
         << error;
     EXPECT_EQ(merge.added.added, 1);
     EXPECT_EQ(merge.added.known, 1);
@@ -229,8 +236,8 @@ TEST(DictionaryFile, AMergeKeepsWhatTheFileGainedMeanwhile) {
     EXPECT_EQ(opened.book.EntryCount(), 2);
     // Nothing new writes nothing; a new form is written even so.
     const std::string before = ReadBytes(path);
-    ASSERT_TRUE(MergeIntoDictionaryFile(path, "pw12345678ab", std::nullopt, {Glyph("剑", 13, 14)},
-                                        merge, error));
+    ASSERT_TRUE(MergeIntoDictionaryFile(path, "pw12345678ab", std::nullopt,
+                                        {{"", {Glyph("剑", 20, 14)}}}, merge, error));
     EXPECT_FALSE(merge.written);
     EXPECT_EQ(ReadBytes(path), before);
     ASSERT_TRUE(MergeIntoDictionaryFile(path, "pw12345678ab", false, {}, merge, error)) << error;
@@ -242,14 +249,15 @@ TEST(DictionaryFile, RefusesToWriteWhatNoReaderLoads) {
     TempFolder folder;
     const std::string path = folder.Path("pzzk.txt");
     // One entry and a blank line that brings the file just under the cap.
-    const std::string line = EntryLine(Gbk("铁"), std::vector<std::uint8_t>(9 * 14, 1), 9, 14, 0, 0);
+    const std::string line =
+        EntryLine(Gbk("铁"), std::vector<std::uint8_t>(9 * 14, 1), 9, 14, 0, 0);
     std::string text = line + "\r\n";
     text += std::string(engine::kMaxDictionaryFileBytes - text.size() - 2, ' ') + "\r\n";
     WriteBytes(path, text);
     DictionaryMerge merge;
     std::string error;
-    EXPECT_FALSE(MergeIntoDictionaryFile(path, "", std::nullopt, {Glyph("剑", 13, 14)}, merge,
-                                         error));
+    EXPECT_FALSE(MergeIntoDictionaryFile(path, "", std::nullopt, {{"", {Glyph("剑", 13, 14)}}},
+                                         merge, error));
     EXPECT_NE(error.find("64 MiB"), std::string::npos) << error;
     EXPECT_EQ(std::filesystem::file_size(path), text.size());
 }
@@ -308,7 +316,8 @@ TEST(SamplePlan, NamesTheLineOfAMalformedSample) {
           std::string("shop1.png 1,2,3,4 #121 \xF0\x9F\x98\x80"),
           std::string("shop1.png 1,2,3,4 #121 \xC3"),
           "shop1.png 1,2,3,4 " + longColourList + " 赤焰",
-          std::string("shop1.png 1,2,3,4 #121 赤\x01焰"), std::string("shop1.png 1,2,3,4 #121 赤\x7F"),
+          std::string("shop1.png 1,2,3,4 #121 赤\x01焰"),
+          std::string("shop1.png 1,2,3,4 #121 赤\x7F"),
           std::string("shop1.png 1,2,3,4 #121 赤\0焰", 30),
           "shop1.png 1,2,3,4 #121 " + std::string(65, 'A'),
           "shop1.png 1,2,3,4 #121 " + std::string(100000, 'A')}) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/colour.h"
+#include "glyphs/glyph_agreement.h"
 #include "glyphs/learning.h"
 #include "glyphs/painted_text.h"
 #include "text/gbk.h"
@@ -57,19 +58,52 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A text that is not what the line shows is refused, whole: a character
 // more or fewer, a digit where a Chinese character is or the reverse, two
-// neighbours of different widths swapped. Each line is drawn at two sizes,
-// whole pixels and quarter pixels apart.
+// neighbours swapped. Each line is drawn at two sizes, whole pixels and
+// quarter pixels apart. The dictionary it is learned into first holds the
+// `known` lines, drawn elsewhere and, between pixels, at other phases, so
+// its shapes are not quite the sample's: what it holds speaks
+// against a mislabel the picture alone cannot tell (two characters of one
+// width swapped), and never against the line as drawn.
 struct Mislabel {
     const char* painted;  // UTF-8
-    const char* text;     // UTF-8 given to the cut
+    const char* text;     // UTF-8 given to the learner
+    std::vector<const char*> known = {};
 };
 
-class CutRefusesMislabels : public ::testing::TestWithParam<Mislabel> {};
+// Learns the `known` lines, drawn at `pixelSize`, into `book`: further
+// right and lower than the samples, and between pixels at the phases on
+// either side of theirs.
+void LearnKnown(GlyphBook& book, const std::vector<const char*>& known, int pixelSize,
+                bool subPixel) {
+    for (const char* line : known) {
+        for (const double phase : subPixel ? std::vector{0.0, 0.5} : std::vector{0.0}) {
+            PaintedPicture picture(300, 44);
+            picture.Plate(0, 3, 299, 40, 70, 35);
+            PaintedText text{line, 20, 10, 0xF0C060, true};
+            text.subPixel = subPixel;
+            text.phase = phase;
+            picture.Text(text, pixelSize);
+            const SampleCut cut =
+                CutSample(picture.Capture(), {0, 0, 299, 43}, "#121", 0, Gbk(line));
+            ASSERT_TRUE(cut.Ok()) << line << ": " << cut.error;
+            std::string refusal;
+            book.AddSample(cut.glyphs, refusal);
+            ASSERT_EQ(refusal, "") << line;
+        }
+    }
+}
 
-TEST_P(CutRefusesMislabels, AndKeepsNothingOfThem) {
+class LearnerRefusesMislabels : public ::testing::TestWithParam<Mislabel> {};
+
+TEST_P(LearnerRefusesMislabels, AndKeepsNothingOfThem) {
     const Mislabel& m = GetParam();
     for (const int pixelSize : {14, 18}) {
         for (const bool subPixel : {false, true}) {
+            const std::string where = std::string(m.painted) + " as " + m.text + " at " +
+                                      std::to_string(pixelSize) +
+                                      (subPixel ? " px, sub-pixel" : " px");
+            GlyphBook book;
+            LearnKnown(book, m.known, pixelSize, subPixel);
             PaintedPicture picture(300, 44);
             picture.Plate(0, 3, 299, 40, 70, 35);
             PaintedText text{m.painted, 12, 8, 0xF0C060, true};
@@ -77,22 +111,23 @@ TEST_P(CutRefusesMislabels, AndKeepsNothingOfThem) {
             text.phase = subPixel ? 0.25 : 0;
             picture.Text(text, pixelSize);
             const engine::CaptureBuffer captured = picture.Capture();
-            const std::string where = std::string(m.painted) + " as " + m.text + " at " +
-                                      std::to_string(pixelSize) +
-                                      (subPixel ? " px, sub-pixel" : " px");
             // The line as drawn is learned; the mislabel is not.
             const SampleCut right = CutSample(captured, {0, 0, 299, 43}, "#121", 0, Gbk(m.painted));
             EXPECT_TRUE(right.Ok()) << where << ": " << right.error;
+            EXPECT_EQ(Disagreement(book, right.glyphs), "") << where;
             const SampleCut wrong = CutSample(captured, {0, 0, 299, 43}, "#121", 0, Gbk(m.text));
-            EXPECT_FALSE(wrong.Ok()) << where;
-            EXPECT_TRUE(wrong.glyphs.empty()) << where;
-            EXPECT_EQ(wrong.error.find('\n'), std::string::npos) << wrong.error;
+            const int entries = book.EntryCount();
+            std::string refusal = wrong.error;
+            if (wrong.Ok()) book.AddSample(wrong.glyphs, refusal);
+            EXPECT_NE(refusal, "") << where;
+            EXPECT_EQ(book.EntryCount(), entries) << where;
+            EXPECT_EQ(refusal.find('\n'), std::string::npos) << refusal;
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    PaintedLines, CutRefusesMislabels,
+    PaintedLines, LearnerRefusesMislabels,
     ::testing::Values(
         // One character more.
         Mislabel{"赤焰青", "赤焰青岚"}, Mislabel{"赤焰", "赤焰赤"}, Mislabel{"赤焰", "abc"},
@@ -107,8 +142,47 @@ INSTANTIATE_TEST_SUITE_P(
         // A Chinese character where a digit is, and the reverse.
         Mislabel{"88", "赤8"}, Mislabel{"12", "赤2"}, Mislabel{"赤焰6", "6焰赤"},
         Mislabel{"赤", "5"}, Mislabel{"雪狼", "雪4"}, Mislabel{"青岚", "4岚"},
-        Mislabel{"赤焰青岚", "赤5青岚"}, Mislabel{"九天玄女", "九天4女"}),
+        Mislabel{"赤焰青岚", "赤5青岚"}, Mislabel{"九天玄女", "九天4女"},
+        // Two Chinese characters of one width swapped, the same width as the
+        // picture shows: told by what the dictionary holds, the characters
+        // themselves or only one of them, learned from other lines.
+        Mislabel{"赤焰", "焰赤", {"赤焰青岚"}}, Mislabel{"青岚赤焰", "青赤岚焰", {"赤焰", "青岚"}},
+        Mislabel{"星河游侠", "星游河侠", {"游侠星河"}},
+        Mislabel{"天罡剑圣星河", "天罡圣剑星河", {"剑圣"}},
+        Mislabel{"九天玄女", "九天女玄", {"玄女"}},
+        // A digit labelled a known Chinese character, the line learned
+        // before from another picture.
+        Mislabel{"7级", "赤级", {"赤焰", "7级"}}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// A character the dictionary holds in other shapes (learned from text
+// between pixels at other phases, over other plates) is learned again in
+// its new shapes: another shape of a known character is not another
+// character, nor is a character repeated in one line, at another phase
+// each time.
+TEST(LearnerTakesNewShapes, OfKnownCharactersBetweenPixels) {
+    for (const int pixelSize : {14, 16, 18}) {
+        GlyphBook book;
+        LearnKnown(book, {"赤焰青岚", "星河游侠", "6级"}, pixelSize, true);
+        for (const double phase : {0.0, 0.25, 0.5}) {
+            for (const char* line :
+                 {"青岚赤焰", "游侠星河", "赤焰6级", "哈哈哈", "888级", "天天向上"}) {
+                PaintedPicture picture(300, 44);
+                picture.Plate(0, 3, 299, 40, 50, 30);
+                PaintedText text{line, 31, 6, 0xFFFFFF, true};
+                text.subPixel = true;
+                text.phase = phase;
+                picture.Text(text, pixelSize);
+                const SampleCut cut =
+                    CutSample(picture.Capture(), {0, 0, 299, 43}, "#121", 0, Gbk(line));
+                ASSERT_TRUE(cut.Ok()) << line << ": " << cut.error;
+                std::string refusal;
+                book.AddSample(cut.glyphs, refusal);
+                EXPECT_EQ(refusal, "") << line << " at " << pixelSize << " px, phase " << phase;
+            }
+        }
+    }
+}
 
 // Full-width punctuation has a character's advance and little ink: its
 // width says nothing of a mislabel, and labels such as the overlay's

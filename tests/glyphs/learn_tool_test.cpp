@@ -252,6 +252,39 @@ TEST(LearnPlan, ExitCodeSaysWhetherEverySampleWasLearned) {
                 ::testing::StartsWith("learned 1 samples: 2 glyphs added"));
 }
 
+// What a dictionary holds speaks against a sample whose characters are
+// swapped, even where the picture alone cannot tell (two characters of one
+// width): in a plan, the samples before it speak too. The refusal names
+// the sample and says what was read, and nothing of the sample is added.
+TEST(LearnPlan, RefusesASwapThatKnownCharactersTell) {
+    TempFolder folder;
+    const Strip first = PaintStrip(folder.Path("a.png"), "赤焰", "青岚", "白狐", 0);
+    const Strip second = PaintStrip(folder.Path("b.png"), "焰赤", "青岚", "赤焰", 20);
+    const std::string dictionary = folder.Path("pzzk.txt");
+    WriteBytes(folder.Path("plan.txt"), "a.png " + first.rects[0] + " #121 赤焰\n" + "b.png " +
+                                            second.rects[2] + " #121 焰赤\n" + "b.png " +
+                                            second.rects[0] + " #121 焰赤\n");
+    const ToolResult planned =
+        RunOcr({"learn", "--dict", dictionary, "--plan", folder.Path("plan.txt")});
+    EXPECT_EQ(planned.exitCode, 1) << planned.err;
+    EXPECT_THAT(planned.err,
+                ::testing::HasSubstr("learn: line 2 (b.png) 焰赤: the dictionary reads 赤焰"));
+    EXPECT_THAT(planned.out, ::testing::StartsWith("learned 3 samples: "));
+    EXPECT_THAT(planned.out, ::testing::HasSubstr(" glyphs added, 1 samples refused"));
+    // A single sample: refused, exit 2, the file as it was; the card reads
+    // as drawn.
+    const std::string before = ReadBytes(dictionary);
+    const ToolResult single = RunOcr({"learn", "--dict", dictionary, "--colour", "#121", "--text",
+                                      "焰赤", "--rect", second.rects[2], folder.Path("b.png")});
+    EXPECT_EQ(single.exitCode, 2);
+    EXPECT_THAT(single.err, ::testing::HasSubstr("learn: 焰赤: the dictionary reads 赤焰"));
+    EXPECT_EQ(ReadBytes(dictionary), before);
+    const ToolResult read =
+        RunOcr({"recognize", "--dict", dictionary, "--colour", "#121", "--similarity", "0.95",
+                "--rect", second.rects[2], folder.Path("b.png")});
+    EXPECT_THAT(read.out, ::testing::HasSubstr("赤焰"));
+}
+
 // Two learners on one dictionary at once: each reads the file as it is
 // under its lock, so neither loses the other's glyphs.
 TEST(LearnPlan, TwoLearnersAtOnceLoseNoGlyph) {

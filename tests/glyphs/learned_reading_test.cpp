@@ -59,7 +59,10 @@ TEST(LearnedDictionary, ReadsStripsItWasNotLearnedFrom) {
         for (const Card& card : cards) {
             const SampleCut cut = CutSample(captured, card.area, "#121", 0, Gbk(card.name));
             ASSERT_TRUE(cut.Ok()) << card.name << ": " << cut.error;
-            book.Add(cut.glyphs);
+            // What the dictionary holds never speaks against a right label.
+            std::string refusal;
+            book.AddSample(cut.glyphs, refusal);
+            ASSERT_EQ(refusal, "") << card.name;
         }
     }
     engine::DictionarySlot slot;

@@ -87,6 +87,17 @@ TEST(GlyphStudioWindow, ReadsTheRectangleWithTheBookAsItGrowsAndWithTheColourGiv
     EXPECT_EQ(cutStatus->text(), "learned 4 glyphs (4 new, 0 known) for 星河游侠");
     EXPECT_EQ(read->text(), "星河游侠");
 
+    // Two characters of one width swapped cut as well, but the book now
+    // speaks against them: the preview says so and nothing can be added.
+    text->setText(QStringLiteral("星游河侠"));
+    Settle();
+    EXPECT_NE(cutStatus->text().indexOf(QStringLiteral("the dictionary")), -1)
+        << cutStatus->text().toStdString();
+    EXPECT_FALSE(add->isEnabled());
+    text->setText(QString::fromStdString(sample.text));
+    Settle();
+    EXPECT_TRUE(add->isEnabled());
+
     // Above the gold's grey nothing is foreground: nothing to read or cut.
     colour->setEditText(QStringLiteral("#250"));
     Settle();

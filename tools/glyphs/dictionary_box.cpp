@@ -83,7 +83,7 @@ bool DictionaryBox::Open(const QString& path) {
         if (wasOpen) learned_.clear();
         file_ = {};
         file_.path = path.toStdString();
-        file_.book.Add(learned_);
+        AddWaiting();
         opened_ = false;
         ReportStatus(status_, QString::fromStdString(error));
         SetModified(!learned_.empty());
@@ -94,23 +94,43 @@ bool DictionaryBox::Open(const QString& path) {
     file_ = std::move(opened);
     opened_ = true;
     encipher_->setChecked(file_.enciphered);
-    const bool withWaiting = !wasOpen && !learned_.empty();
-    if (withWaiting) {
-        file_.book.Add(learned_);
+    QStringList dropped;
+    if (!wasOpen) {
+        dropped = AddWaiting();
     } else {
         learned_.clear();
     }
-    ReportStatus(status_, file_.exists ? tr("opened %1").arg(Describe()) : Describe());
+    const bool withWaiting = !learned_.empty();
+    QString line = file_.exists ? tr("opened %1").arg(Describe()) : Describe();
+    if (!dropped.isEmpty()) line += tr("; not learned: %1").arg(dropped.join(QStringLiteral("; ")));
+    ReportStatus(status_, line);
     SetModified(withWaiting);
     UpdateSaveState();
     Q_EMIT bookChanged();
     return true;
 }
 
-glyphs::GlyphBook::Added DictionaryBox::Add(const std::vector<glyphs::LearnedGlyph>& glyphs) {
-    const glyphs::GlyphBook::Added added = file_.book.Add(glyphs);
-    if (added.added > 0) learned_.insert(learned_.end(), glyphs.begin(), glyphs.end());
+QStringList DictionaryBox::AddWaiting() {
+    QStringList dropped;
+    std::vector<glyphs::LearnedSample> kept;
+    for (glyphs::LearnedSample& sample : learned_) {
+        std::string refusal;
+        file_.book.AddSample(sample.glyphs, refusal);
+        if (refusal.empty()) {
+            kept.push_back(std::move(sample));
+        } else {
+            dropped << QString::fromStdString(sample.name + ": " + refusal);
+        }
+    }
+    learned_ = std::move(kept);
+    return dropped;
+}
+
+glyphs::GlyphBook::Added DictionaryBox::Add(const glyphs::LearnedSample& sample,
+                                            std::string& refusal) {
+    const glyphs::GlyphBook::Added added = file_.book.AddSample(sample.glyphs, refusal);
     if (added.added > 0) {
+        learned_.push_back(sample);
         SetModified(true);
         Q_EMIT bookChanged();
     }
@@ -139,6 +159,7 @@ bool DictionaryBox::SaveTo(const QString& path) {
         return false;
     }
     std::string error;
+    QStringList dropped;
     if (path.toStdString() == file_.path) {
         // Into the file as it is now: what others learned meanwhile stays.
         glyphs::DictionaryMerge merge;
@@ -156,6 +177,10 @@ bool DictionaryBox::SaveTo(const QString& path) {
         const bool grew = merge.file.book.EntryCount() != file_.book.EntryCount();
         file_ = std::move(merge.file);
         if (grew) Q_EMIT bookChanged();
+        // What another learner added meanwhile may speak against a sample.
+        for (const std::string& refusal : merge.refusals) {
+            dropped << QString::fromStdString(refusal);
+        }
     } else {
         glyphs::DictionaryFile target;
         target.path = path.toStdString();
@@ -171,7 +196,9 @@ bool DictionaryBox::SaveTo(const QString& path) {
     }
     opened_ = true;
     learned_.clear();
-    ReportStatus(status_, tr("saved %1").arg(Describe()));
+    QString line = tr("saved %1").arg(Describe());
+    if (!dropped.isEmpty()) line += tr("; not learned: %1").arg(dropped.join(QStringLiteral("; ")));
+    ReportStatus(status_, line);
     SetModified(false);
     UpdateSaveState();
     return true;

@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringList>
+#include <string>
 #include <vector>
 
 #include "glyphs/dictionary_file.h"
@@ -35,7 +37,9 @@ class DictionaryBox : public QGroupBox {
     bool Open(const QString& path);
 
     const glyphs::GlyphBook& book() const { return file_.book; }
-    glyphs::GlyphBook::Added Add(const std::vector<glyphs::LearnedGlyph>& glyphs);
+    // Adds a sample's glyphs unless what the book holds speaks against their
+    // labels; then adds nothing and says why in `refusal`.
+    glyphs::GlyphBook::Added Add(const glyphs::LearnedSample& sample, std::string& refusal);
 
     // To the dictionary's file; asks for one when there is none yet.
     bool Save();
@@ -58,6 +62,9 @@ class DictionaryBox : public QGroupBox {
     bool SaveTo(const QString& path);
     void SetModified(bool modified);
     void UpdateSaveState();
+    // Adds the samples learned and not saved yet to the book; those it
+    // speaks against now are dropped, and named in the returned lines.
+    QStringList AddWaiting();
     QString Describe() const;
 
     glyphs::DictionaryFile file_;
@@ -66,7 +73,7 @@ class DictionaryBox : public QGroupBox {
     bool modified_ = false;
     // Learned since the file was opened or saved: what Save merges into it,
     // and, while the file does not open, what is added to it once it does.
-    std::vector<glyphs::LearnedGlyph> learned_;
+    std::vector<glyphs::LearnedSample> learned_;
 
     QLabel* status_;
     QCheckBox* encipher_;

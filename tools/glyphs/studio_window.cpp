@@ -18,6 +18,7 @@
 
 #include "engine/colour.h"
 #include "features/text_regions.h"
+#include "glyphs/glyph_agreement.h"
 #include "glyphs/glyph_cut.h"
 #include "lineup/lineup.h"
 #include "ocr/picture_source.h"
@@ -530,8 +531,14 @@ void StudioWindow::RefreshSample() {
                                  glyph.box.right - cut.area.x1, glyph.box.bottom - cut.area.y1});
                 characters << FromGbk(glyph.text);
             }
-            ShowStatus(cutStatus_, tr("cut into %1").arg(GlyphCount(cut.glyphs.size())));
-            addButton_->setEnabled(true);
+            // What the dictionary holds may speak against the labels.
+            const std::string disagreement = glyphs::Disagreement(dictionary_->book(), cut.glyphs);
+            if (disagreement.empty()) {
+                ShowStatus(cutStatus_, tr("cut into %1").arg(GlyphCount(cut.glyphs.size())));
+                addButton_->setEnabled(true);
+            } else {
+                ShowStatus(cutStatus_, QString::fromStdString(disagreement));
+            }
         }
     }
     previewLabel_->setPixmap(
@@ -567,7 +574,13 @@ void StudioWindow::AddSample() {
         ReportStatus(cutStatus_, QString::fromStdString(cut.error));
         return;
     }
-    const glyphs::GlyphBook::Added added = dictionary_->Add(cut.glyphs);
+    std::string refusal;
+    const glyphs::GlyphBook::Added added =
+        dictionary_->Add({textEdit_->text().trimmed().toStdString(), cut.glyphs}, refusal);
+    if (!refusal.empty()) {
+        ReportStatus(cutStatus_, QString::fromStdString(refusal));
+        return;
+    }
     QString line = tr("learned %1 (%2 new, %3 known) for %4")
                        .arg(GlyphCount(cut.glyphs.size()))
                        .arg(added.added)
@@ -599,7 +612,8 @@ void StudioWindow::LabelPicture() {
 }
 
 void StudioWindow::AcceptLabels(const std::vector<int>& rows) {
-    std::vector<glyphs::LearnedGlyph> learned;
+    std::size_t glyphCount = 0;
+    glyphs::GlyphBook::Added total;
     std::vector<int> done;
     QStringList failed;
     for (const int row : rows) {
@@ -612,19 +626,23 @@ void StudioWindow::AcceptLabels(const std::vector<int>& rows) {
             continue;
         }
         glyphs::SampleCut cut = glyphs::CutSample(picture_, proposal.box, *colour, 0, *text);
-        if (!cut.Ok()) {
-            failed << tr("%1: %2").arg(name, QString::fromStdString(cut.error));
+        std::string refusal = cut.error;
+        glyphs::GlyphBook::Added added;
+        if (cut.Ok()) added = dictionary_->Add({name.toStdString(), cut.glyphs}, refusal);
+        if (!refusal.empty()) {
+            failed << tr("%1: %2").arg(name, QString::fromStdString(refusal));
             continue;
         }
-        std::move(cut.glyphs.begin(), cut.glyphs.end(), std::back_inserter(learned));
+        glyphCount += cut.glyphs.size();
+        total.added += added.added;
+        total.known += added.known;
         done.push_back(row);
     }
-    if (!learned.empty()) {
-        const glyphs::GlyphBook::Added added = dictionary_->Add(learned);
+    if (!done.empty()) {
         ReportStatus(cutStatus_, tr("learned %1 (%2 new, %3 known) from %4 accepted names")
-                                     .arg(GlyphCount(learned.size()))
-                                     .arg(added.added)
-                                     .arg(added.known)
+                                     .arg(GlyphCount(glyphCount))
+                                     .arg(total.added)
+                                     .arg(total.known)
                                      .arg(done.size()));
     }
     labelList_->Remove(done);

@@ -31,8 +31,9 @@ constexpr OptionSpec kLearnOptions[] = {
     {"--rect"}, {"--plan"},     {"--invert", false}, {"--screen", false},
 };
 
-// Adds the glyphs to the dictionary as it is now; false after saying why.
-bool Merge(const Arguments& arguments, const std::vector<glyphs::LearnedGlyph>& learned,
+// Adds the samples' glyphs to the dictionary as it is now; false after
+// saying why.
+bool Merge(const Arguments& arguments, const std::vector<glyphs::LearnedSample>& learned,
            glyphs::DictionaryMerge& merge) {
     std::string error;
     if (!glyphs::MergeIntoDictionaryFile(*arguments.Get("--dict"), DictionaryPassword(arguments),
@@ -76,14 +77,16 @@ int LearnPlan(const Arguments& arguments) {
     };
     if (!glyphs::CutPlanSamples(samples, lookup, cut, error)) return Fail("learn: " + error);
     glyphs::DictionaryMerge merge;
-    if (!Merge(arguments, cut.glyphs, merge)) return kExitBadInput;
+    if (!Merge(arguments, cut.samples, merge)) return kExitBadInput;
     for (const std::string& refusal : cut.refusals) Warn("learn: " + refusal);
+    for (const std::string& refusal : merge.refusals) Warn("learn: " + refusal);
+    const std::size_t refused = cut.refusals.size() + merge.refusals.size();
     if (!Print("learned " + std::to_string(samples.size()) +
                " samples: " + std::to_string(merge.added.added) + " glyphs added, " +
-               std::to_string(cut.refused) + " samples refused")) {
+               std::to_string(refused) + " samples refused")) {
         return kExitBadInput;
     }
-    return cut.refused == 0 ? kExitOk : kExitNotFound;
+    return refused == 0 ? kExitOk : kExitNotFound;
 }
 
 int LearnOne(const Arguments& arguments) {
@@ -124,7 +127,10 @@ int LearnOne(const Arguments& arguments) {
         glyphs::CutSample(picture, area, colourGbk, arguments.Has("--invert") ? 1 : 0, text);
     if (!cut.Ok()) return Fail("learn: " + cut.error);
     glyphs::DictionaryMerge merge;
-    if (!Merge(arguments, cut.glyphs, merge)) return kExitBadInput;
+    if (!Merge(arguments, {{text::ShortenedUtf8(*textUtf8, 40), cut.glyphs}}, merge)) {
+        return kExitBadInput;
+    }
+    if (!merge.refusals.empty()) return Fail("learn: " + merge.refusals.front());
     return Print("learned " + std::to_string(cut.glyphs.size()) + " glyphs (" +
                  std::to_string(merge.added.added) + " new, " + std::to_string(merge.added.known) +
                  " known) for " + *textUtf8)
