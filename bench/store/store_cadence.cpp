@@ -25,8 +25,9 @@
 //            (--read-host), as with read_hosts; its CPU is given apart
 //
 // Prints "figure NAME VALUE UNIT" lines: refresh p50/p99 and the server's
-// CPU per refresh while every copy runs (the refreshes among the starts,
-// when thousands of copies sign in, have a p99 of their own), how far the last count each copy
+// CPU per refresh while every copy runs (the refreshes among the starts and
+// in the period after them, when thousands of copies sign in, have a p99 of
+// their own), how far the last count each copy
 // showed was from the copies running, and whether the rows came out exact. Its checks use
 // connections opened after the load.
 //
@@ -427,15 +428,17 @@ int main(int argc, char** argv) {
         });
     }
 
-    // The server's CPU while every copy runs and none has left: from the
-    // last start (the end of the first period, or later when the starts fell
-    // behind) to the start of the last period.
+    // The server's CPU while every copy runs and none has left: from a
+    // period after the last start (the ramp's end, or later when the starts
+    // fell behind), when the refreshes the starts held up have run, to the
+    // start of the last period; at least one period long.
     const Clock::time_point steadyTo = begin + kPeriod * refreshes;
     std::this_thread::sleep_until(begin + std::chrono::seconds(rampS));
     {
         std::unique_lock lock(mutex);
         changed.wait_until(lock, steadyTo, [&] { return gates.size() == all.size(); });
     }
+    std::this_thread::sleep_until(std::min(Clock::now() + kPeriod, steadyTo - kPeriod));
     const Clock::time_point steadyFrom = std::min(Clock::now(), steadyTo);
     const double cpuFrom = ServerCpuMs(serverPid);
     const double replicaCpuFrom = replicaPid > 0 ? ServerCpuMs(replicaPid) : 0;
@@ -446,8 +449,8 @@ int main(int argc, char** argv) {
     dispatcher.join();
 
     // The refreshes while every copy runs, apart from those among the
-    // starts: sign-ins by the thousand are the start's cost, not the
-    // refresh's.
+    // starts and in the period after them: sign-ins by the thousand are the
+    // start's cost, not the refresh's.
     std::vector<double> refreshMs;
     std::vector<double> lateMs;
     std::vector<double> startingRefreshMs;
