@@ -9,7 +9,8 @@
 //
 // Copies start over a ramp (--ramp-seconds, by default 12 s or one second
 // per hundred copies, whichever is longer), then run for --seconds more.
-// The duties run on a pool of workers at each copy's own times. A tenth as
+// The duties run on a pool of workers (--workers, 256 by default), each
+// handed its duty by one dispatcher at the copy's own time. A tenth as
 // many machines again crashed before the run: online in their rows, never
 // seen again. Ways (--way):
 //
@@ -23,10 +24,12 @@
 //   replica  kept, with the counts and the line-ups read from a replica
 //            (--read-host), as with read_hosts; its CPU is given apart
 //
-// Prints "figure NAME VALUE UNIT" lines: refresh p50/p99, the server's CPU
-// per refresh while every copy runs, how far the last count each copy showed
-// was from the copies running, and whether the rows came out exact. Its
-// checks use connections opened after the load.
+// Prints "figure NAME VALUE UNIT" lines: refresh p50/p99 and the server's
+// CPU per refresh while every copy runs (the refreshes among the starts and
+// in the period after them, when thousands of copies sign in, have a p99 of
+// their own), how far the last count each copy
+// showed was from the copies running, and whether the rows came out exact. Its checks use
+// connections opened after the load.
 //
 // The count error is that of each copy's last count against the copies
 // online when that refresh began.
@@ -45,6 +48,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <fstream>
 #include <mutex>
 #include <optional>
@@ -370,22 +374,38 @@ int main(int argc, char** argv) {
         return std::nullopt;
     };
 
+    // One thread hands each duty, when it is due, to the first free worker:
+    // a worker that finishes wakes that thread alone, not every worker, so
+    // that thousands of copies cost the machine their duties and little more.
+    std::deque<Event> ready;
+    std::condition_variable due;       // the dispatcher waits on it
+    std::condition_variable readyOne;  // the workers wait on it
+    std::thread dispatcher([&] {
+        std::unique_lock lock(mutex);
+        while (pending > 0) {
+            if (queue.empty()) {
+                due.wait(lock);
+            } else if (Clock::now() < queue.top().at) {
+                due.wait_until(lock, queue.top().at);
+            } else {
+                while (!queue.empty() && queue.top().at <= Clock::now()) {
+                    ready.push_back(queue.top());
+                    queue.pop();
+                    readyOne.notify_one();
+                }
+            }
+        }
+        readyOne.notify_all();
+    });
     std::vector<std::thread> pool;
     for (int w = 0; w < std::min(workers, copies); ++w) {
         pool.emplace_back([&] {
             std::unique_lock lock(mutex);
             for (;;) {
-                if (pending == 0) return;
-                if (queue.empty()) {
-                    changed.wait(lock);
-                    continue;
-                }
-                const Event event = queue.top();
-                if (Clock::now() < event.at) {
-                    changed.wait_until(lock, event.at);
-                    continue;
-                }
-                queue.pop();
+                readyOne.wait(lock, [&] { return pending == 0 || !ready.empty(); });
+                if (ready.empty()) return;
+                const Event event = ready.front();
+                ready.pop_front();
                 lock.unlock();
                 Timing timing;
                 timing.startedAt = Clock::now();
@@ -402,20 +422,23 @@ int main(int argc, char** argv) {
                 } else {
                     --pending;
                 }
-                changed.notify_all();
+                due.notify_one();
+                if (gates.size() == all.size()) changed.notify_all();
             }
         });
     }
 
-    // The server's CPU while every copy runs and none has left: from the
-    // last start (the end of the first period, or later when the starts fell
-    // behind) to the start of the last period.
+    // The server's CPU while every copy runs and none has left: from a
+    // period after the last start (the ramp's end, or later when the starts
+    // fell behind), when the refreshes the starts held up have run, to the
+    // start of the last period; at least one period long.
     const Clock::time_point steadyTo = begin + kPeriod * refreshes;
     std::this_thread::sleep_until(begin + std::chrono::seconds(rampS));
     {
         std::unique_lock lock(mutex);
         changed.wait_until(lock, steadyTo, [&] { return gates.size() == all.size(); });
     }
+    std::this_thread::sleep_until(std::min(Clock::now() + kPeriod, steadyTo - kPeriod));
     const Clock::time_point steadyFrom = std::min(Clock::now(), steadyTo);
     const double cpuFrom = ServerCpuMs(serverPid);
     const double replicaCpuFrom = replicaPid > 0 ? ServerCpuMs(replicaPid) : 0;
@@ -423,14 +446,23 @@ int main(int argc, char** argv) {
     const double cpuTo = ServerCpuMs(serverPid);
     const double replicaCpuTo = replicaPid > 0 ? ServerCpuMs(replicaPid) : 0;
     for (std::thread& thread : pool) thread.join();
+    dispatcher.join();
 
+    // The refreshes while every copy runs, apart from those among the
+    // starts and in the period after them: sign-ins by the thousand are the
+    // start's cost, not the refresh's.
     std::vector<double> refreshMs;
     std::vector<double> lateMs;
+    std::vector<double> startingRefreshMs;
     std::size_t steadyRefreshes = 0;
     for (const Timing& t : refreshTimes) {
-        refreshMs.push_back(t.ms);
-        lateMs.push_back(t.lateMs);
-        if (t.startedAt >= steadyFrom && t.startedAt < steadyTo) ++steadyRefreshes;
+        if (t.startedAt >= steadyFrom && t.startedAt < steadyTo) {
+            ++steadyRefreshes;
+            refreshMs.push_back(t.ms);
+            lateMs.push_back(t.lateMs);
+        } else if (t.startedAt < steadyFrom) {
+            startingRefreshMs.push_back(t.ms);
+        }
     }
     std::vector<double> gateMs;
     for (const Timing& t : gates) gateMs.push_back(t.ms);
@@ -485,6 +517,7 @@ int main(int argc, char** argv) {
     figure("refresh_p50_ms", Percentile(refreshMs, 0.50), "ms");
     figure("refresh_p99_ms", Percentile(refreshMs, 0.99), "ms");
     figure("refresh_late_p99_ms", Percentile(lateMs, 0.99), "ms");
+    figure("refresh_among_starts_p99_ms", Percentile(startingRefreshMs, 0.99), "ms");
     figure("refreshes_missed", missed, "refreshes");
     const double steadyS = std::max(0.001, Ms(steadyTo - steadyFrom) / 1000);
     const double loadCpuMs = std::max(0.0, cpuTo - cpuFrom - idleMsPerS * steadyS);

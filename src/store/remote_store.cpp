@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "platform/files.h"
 #include "store/socket_watch.h"
@@ -94,6 +95,38 @@ bool FetchPreparedResult(MYSQL_STMT* statement, unsigned int count,
         }
         rows.push_back(std::move(row));
     }
+}
+
+// Binds `values` to the prepared `statement`, runs it and, when it yields
+// rows, puts them in `result`; the statement can then run again.
+bool RunPrepared(MYSQL_STMT* statement, std::initializer_list<std::string_view> values,
+                 ResultSet& result) {
+    if (mysql_stmt_param_count(statement) != values.size()) return false;
+    std::vector<MYSQL_BIND> parameters(values.size());
+    std::vector<unsigned long> lengths(values.size());
+    std::size_t i = 0;
+    for (std::string_view value : values) {
+        lengths[i] = value.size();
+        parameters[i] = MYSQL_BIND{};
+        parameters[i].buffer_type = MYSQL_TYPE_STRING;
+        parameters[i].buffer = const_cast<char*>(value.data());
+        parameters[i].buffer_length = value.size();
+        parameters[i].length = &lengths[i];
+        ++i;
+    }
+    if (!parameters.empty() && mysql_stmt_bind_param(statement, parameters.data()) != 0) {
+        return false;
+    }
+    if (mysql_stmt_execute(statement) != 0) return false;
+
+    const ResultPtr metadata(mysql_stmt_result_metadata(statement));
+    if (!metadata) return mysql_stmt_errno(statement) == 0;
+    std::vector<ResultSet::Row> rows;
+    const bool fetched = FetchPreparedResult(statement, mysql_num_fields(metadata.get()), rows);
+    mysql_stmt_free_result(statement);
+    if (!fetched) return false;
+    result = ResultSet(ColumnNames(metadata.get()), std::move(rows));
+    return true;
 }
 
 // An exchange with the store and its deadline. The client library waits for
@@ -227,6 +260,10 @@ bool IsRefusedSignIn(unsigned int error) {
 struct RemoteStore::Connection {
     MYSQL* mysql = nullptr;
     Exchange exchange;
+    // The statements with values prepared on this connection, by their text:
+    // a connection kept from one refresh to the next prepares each once, and
+    // the server parses it once.
+    std::vector<std::pair<std::string, StatementPtr>> prepared;
     explicit Connection(MYSQL* handle) : mysql(handle) {}
     ~Connection() {
         // Saying goodbye is bounded by the same deadline; past it, the
@@ -237,8 +274,42 @@ struct RemoteStore::Connection {
         }
         const ExchangeScope scope(exchange);
         const DeadlineGuard guard(exchange);
+        prepared.clear();
         mysql_close(mysql);
     }
+    // The prepared form of `statement`, made on first use; null when the
+    // server refuses it.
+    MYSQL_STMT* Prepare(std::string_view statement) {
+        if (MYSQL_STMT* kept = Find(statement)) return kept;
+        StatementPtr handle(mysql_stmt_init(mysql));
+        if (!handle) return nullptr;
+        if (mysql_stmt_prepare(handle.get(), statement.data(), statement.size()) != 0) {
+            NoteStatementError(handle.get());
+            return nullptr;
+        }
+        prepared.emplace_back(std::string(statement), std::move(handle));
+        return prepared.back().second.get();
+    }
+    MYSQL_STMT* Find(std::string_view statement) const {
+        for (const auto& [text, handle] : prepared) {
+            if (text == statement) return handle.get();
+        }
+        return nullptr;
+    }
+    // Forgets a prepared statement that failed, its error noted: the next
+    // use prepares it again.
+    void Forget(MYSQL_STMT* statement) {
+        NoteStatementError(statement);
+        std::erase_if(prepared, [&](const auto& entry) { return entry.second.get() == statement; });
+    }
+    // The error of the statement that failed last, kept past its closing;
+    // 0 when the last failure was the connection's own.
+    void NoteStatementError(MYSQL_STMT* statement) {
+        statementErrno = mysql_stmt_errno(statement);
+        statementError = mysql_stmt_error(statement);
+    }
+    unsigned int statementErrno = 0;
+    std::string statementError;
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 };
@@ -350,10 +421,14 @@ unsigned int RemoteStore::LastServerError() const {
 
 void RemoteStore::NoteFailure(Connection& connection) {
     missedDeadline_ = connection.exchange.expired;
-    lastServerError_ = missedDeadline_ ? 0 : mysql_errno(connection.mysql);
+    const bool ofStatement = connection.statementErrno != 0;
+    lastServerError_ = missedDeadline_ ? 0
+                       : ofStatement   ? connection.statementErrno
+                                       : mysql_errno(connection.mysql);
     lastError_ = missedDeadline_ ? "the store did not answer within " +
                                        std::to_string(deadline_.count()) + " ms"
-                                 : std::string(mysql_error(connection.mysql));
+                 : ofStatement ? connection.statementError
+                               : std::string(mysql_error(connection.mysql));
 }
 
 // Runs `call` (a library call on the connection) within the exchange's
@@ -369,6 +444,7 @@ bool RemoteStore::Within(Call&& call) {
     }
     const ExchangeScope scope(exchange);
     const DeadlineGuard guard(exchange);
+    connection_->statementErrno = 0;
     if (call(connection_->mysql)) {
         missedDeadline_ = false;
         lastServerError_ = 0;
@@ -396,39 +472,23 @@ bool RemoteStore::Execute(std::string_view statement) {
 bool RemoteStore::Execute(std::string_view statement,
                           std::initializer_list<std::string_view> values) {
     pending_.Free();
-    return Within([&](MYSQL* mysql) {
-        const StatementPtr prepared(mysql_stmt_init(mysql));
-        if (!prepared) return false;
-        if (mysql_stmt_prepare(prepared.get(), statement.data(), statement.size()) != 0) {
-            return false;
-        }
-        if (mysql_stmt_param_count(prepared.get()) != values.size()) return false;
-
-        std::vector<MYSQL_BIND> parameters(values.size());
-        std::vector<unsigned long> lengths(values.size());
-        std::size_t i = 0;
-        for (std::string_view value : values) {
-            lengths[i] = value.size();
-            parameters[i] = MYSQL_BIND{};
-            parameters[i].buffer_type = MYSQL_TYPE_STRING;
-            parameters[i].buffer = const_cast<char*>(value.data());
-            parameters[i].buffer_length = value.size();
-            parameters[i].length = &lengths[i];
-            ++i;
-        }
-        if (!parameters.empty() && mysql_stmt_bind_param(prepared.get(), parameters.data()) != 0) {
-            return false;
-        }
-        if (mysql_stmt_execute(prepared.get()) != 0) return false;
-
-        const ResultPtr metadata(mysql_stmt_result_metadata(prepared.get()));
-        if (!metadata) return mysql_stmt_errno(prepared.get()) == 0;
-        std::vector<ResultSet::Row> rows;
-        if (!FetchPreparedResult(prepared.get(), mysql_num_fields(metadata.get()), rows)) {
-            return false;
-        }
-        pending_ = ResultSet(ColumnNames(metadata.get()), std::move(rows));
-        return true;
+    return Within([&](MYSQL*) {
+        Connection& connection = *connection_;
+        const bool wasKept = connection.Find(statement) != nullptr;
+        MYSQL_STMT* prepared = connection.Prepare(statement);
+        if (prepared == nullptr) return false;
+        if (RunPrepared(prepared, values, pending_)) return true;
+        connection.Forget(prepared);
+        // One kept from before may have been made stale by a change of its
+        // table (a migration while copies run): it is prepared anew, once.
+        const bool stale = connection.statementErrno == CR_NEW_STMT_METADATA ||
+                           connection.statementErrno == ER_NEED_REPREPARE;
+        if (!stale || !wasKept) return false;
+        prepared = connection.Prepare(statement);
+        if (prepared == nullptr) return false;
+        if (RunPrepared(prepared, values, pending_)) return true;
+        connection.Forget(prepared);
+        return false;
     });
 }
 

@@ -67,7 +67,9 @@ class RemoteStore {
 
     // Runs one statement; a result set it yields is kept for StoreResult.
     bool Execute(std::string_view statement);
-    // Runs a statement with one bound text parameter per "?".
+    // Runs a statement with one bound text parameter per "?" (none for {}),
+    // prepared the first time the connection runs it and kept prepared
+    // until the connection closes or the statement fails.
     bool Execute(std::string_view statement, std::initializer_list<std::string_view> values);
 
     // Hands over the whole result of the last statement, cursor on the first

@@ -66,7 +66,8 @@ void SayNotMigrated() {
 // store misses the deadline.
 std::optional<std::int32_t> ReadCount(RemoteStore& connection, std::string_view keptCount,
                                       std::string_view column, std::string_view rowsStatement) {
-    if (connection.Execute(keptCount)) {
+    // Prepared, so that a kept connection has the server parse it once.
+    if (connection.Execute(keptCount, {})) {
         std::string text;
         if (connection.StoreResult().ReadField(column, text)) {
             std::int32_t count = 0;

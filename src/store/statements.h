@@ -36,8 +36,14 @@ inline constexpr std::string_view kSelectMachineCount =
 // Machines online: read `online`.
 inline constexpr std::string_view kSelectOnlineCount =
     "select online from yonghu_counts where id=1";
-// This machine still runs, at every refresh. Parameter: macText.
+// This machine still runs, at every refresh. Parameter: macText. The row is
+// written when it is not online or was last seen a minute ago or more: a
+// copy's `seen` is then at most 72 s old (a minute and one period), well
+// inside the sweep's two minutes, and the other refreshes of the minute
+// read the row and change nothing, so the server writes no log for them
+// and fires no trigger.
 inline constexpr std::string_view kMarkSeen =
-    "update yonghu set on1=1, seen=utc_timestamp() where MAC=?";
+    "update yonghu set on1=1, seen=utc_timestamp() where MAC=? and "
+    "(on1<>1 or seen is null or seen<utc_timestamp()-interval 60 second)";
 
 }  // namespace kelvane::store::statements

@@ -171,6 +171,52 @@ TEST_F(MachineCountsTest, ACopyNotSeenForTwoMinutesDropsOut) {
     EXPECT_EQ(Kept(), Truth());
 }
 
+// A refresh writes its row only when the row is not online or was last
+// seen a minute ago or more: the other refreshes of the minute change
+// nothing, and the row is never older than the sweep allows.
+TEST_F(MachineCountsTest, TheSeenMarkWritesTheRowOnceAMinute) {
+    struct Case {
+        const char* mac;
+        int on1;
+        const char* seen;  // SQL
+        bool written;
+    } cases[] = {
+        {"seen-just-now", 1, "utc_timestamp() - interval 30 second", false},
+        {"seen-a-minute-ago", 1, "utc_timestamp() - interval 70 second", true},
+        {"never-seen", 1, "NULL", true},
+        {"left-just-now", 0, "utc_timestamp() - interval 10 second", true},
+    };
+    for (const Case& c : cases) {
+        Admin(std::string("insert into yonghu (MAC, on1) values ('") + c.mac + "', " +
+              std::to_string(c.on1) + ")");
+        Admin(std::string("update yonghu set seen=") + c.seen + " where MAC='" + c.mac + "'");
+    }
+    const auto age = [&](const char* mac) {
+        return AdminValue(
+            std::string("select coalesce(timestampdiff(second, seen, utc_timestamp()), -1) as v "
+                        "from yonghu where MAC='") +
+            mac + "'");
+    };
+    NoWindows windows;
+    RefreshConnections kept;
+    for (const Case& c : cases) {
+        const std::string before = age(c.mac);
+        EXPECT_TRUE(UpdateOnlineCounter(kept, client_, c.mac, windows).has_value()) << c.mac;
+        const std::string after = age(c.mac);
+        EXPECT_EQ(AdminValue(std::string("select on1 as v from yonghu where MAC='") + c.mac + "'"),
+                  "1")
+            << c.mac;
+        if (c.written) {
+            EXPECT_LE(std::atoi(after.c_str()), 2) << c.mac;
+            EXPECT_GE(std::atoi(after.c_str()), 0) << c.mac;
+        } else {
+            EXPECT_GE(std::atoi(after.c_str()), std::atoi(before.c_str())) << c.mac;
+        }
+    }
+    EXPECT_EQ(Kept(), "4/4");
+    EXPECT_EQ(Truth(), Kept());
+}
+
 // The kept counts are read-only for the client account, and `seen` is the
 // one column it may write besides the online mark and the date.
 TEST_F(MachineCountsTest, TheClientAccountOnlyReadsTheCounts) {

@@ -119,6 +119,36 @@ TEST_F(RemoteStoreTest, PreparedStatementsReturnRowsWithNullsAndNumbers) {
     EXPECT_FALSE(store.Execute(statements::kSelectMachine, {}));
 }
 
+// A statement with values is prepared once on a connection: run again, it
+// takes its new values and reads the rows as they are now, also after a
+// migration has changed the table under it.
+TEST_F(RemoteStoreTest, AConnectionPreparesAStatementOnceAndRunsItAgainAsNew) {
+    Admin("insert into yonghu (MAC, MD5, on1, sj) values ('A', 'a', 1, ''), ('B', 'b', 0, '')");
+    RemoteStore store;
+    ASSERT_TRUE(store.Connect(client_));
+    const auto read = [&](const char* mac, const char* column) {
+        std::string value = "(none)";
+        EXPECT_TRUE(store.Execute(statements::kSelectMachine, {mac}));
+        store.StoreResult().ReadField(column, value);
+        return value;
+    };
+    const auto prepared = [&] {
+        std::string value;
+        store.Execute("show session status like 'Com_stmt_prepare'");
+        store.StoreResult().ReadField("Value", value);
+        return value;
+    };
+    EXPECT_EQ(read("A", "MD5"), "a");
+    EXPECT_EQ(read("B", "MD5"), "b");
+    Admin("update yonghu set MD5='changed' where MAC='A'");
+    EXPECT_EQ(read("A", "MD5"), "changed");
+    EXPECT_EQ(prepared(), "1");
+
+    Admin("alter table yonghu add column extra int not null default 7");
+    EXPECT_EQ(read("A", "extra"), "7");
+    EXPECT_EQ(read("B", "MD5"), "b");
+}
+
 // Values with quotes, backslashes and a GBK character whose second byte is
 // "\" travel as parameters and come back byte for byte; none escapes its
 // string to touch another row.
