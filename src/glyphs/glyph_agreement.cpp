@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <set>
+#include <string_view>
+#include <unordered_map>
 
 #include "engine/dictionary.h"
 #include "engine/recognition.h"
@@ -130,13 +134,51 @@ ReadingPicture Draw(const std::vector<const LearnedGlyph*>& apart,
     return drawn;
 }
 
-// The entries of a dictionary (lines without the sub-pixel mark) that the
-// engine places on the picture.
+// The entry of one dictionary line of a sub-pixel dictionary (none when the
+// line gives none), parsed once per thread: samples are read back against
+// the same lines again and again.
+const engine::GlyphList& ParsedLine(std::string_view line) {
+    constexpr std::size_t kMostLinesKept = 1u << 16;
+    thread_local std::unordered_map<std::string, engine::GlyphList> parsed;
+    if (parsed.size() >= kMostLinesKept) parsed.clear();
+    auto [at, added] = parsed.try_emplace(std::string(line));
+    if (added) {
+        at->second = engine::ParseDictionary(std::string(engine::kSubPixelMark) + "\r\n" +
+                                             std::string(line));
+    }
+    return at->second;
+}
+
+// The entries of a dictionary (lines without the sub-pixel mark, CR LF after
+// each) that the engine places on the picture.
 std::vector<engine::GlyphRecord> Read(const ReadingPicture& drawn, const std::string& lines) {
     std::vector<engine::GlyphRecord> records;
     if (lines.empty()) return records;
+    // The entries the parser would give, in its order, from lines parsed
+    // before; a text past the parser's caps is parsed whole, as it would be.
+    engine::GlyphList entries;
+    std::set<std::pair<int, int>> sizes;
+    for (std::size_t start = 0; start < lines.size();) {
+        std::size_t end = lines.find("\r\n", start);
+        if (end == std::string::npos) end = lines.size();
+        for (const engine::GlyphEntry& entry :
+             ParsedLine(std::string_view(lines).substr(start, end - start))) {
+            entries.push_back(entry);
+            sizes.insert({entry.outerWidth, entry.outerHeight});
+        }
+        start = end + 2;
+    }
     engine::DictionarySlot slot;
-    engine::LoadDictionaryText(slot, std::string(engine::kSubPixelMark) + "\r\n" + lines);
+    if (entries.size() <= static_cast<std::size_t>(engine::kMaxEntries) &&
+        sizes.size() <= static_cast<std::size_t>(engine::kMaxGlyphSizes)) {
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const engine::GlyphEntry& a, const engine::GlyphEntry& b) {
+                             return a.sortKey > b.sortKey;
+                         });
+        slot.entries = std::make_shared<const engine::GlyphList>(std::move(entries));
+    } else {
+        engine::LoadDictionaryText(slot, std::string(engine::kSubPixelMark) + "\r\n" + lines);
+    }
     engine::CaptureBuffer picture = drawn.picture;
     engine::RecognizePicture(slot, picture, kWhite, kReadSimilarity, {}, 0, &records);
     return records;
