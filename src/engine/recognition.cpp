@@ -878,17 +878,19 @@ class Scanner {
     int SiftByBounds(const BoundSift& sift, int v) {
         sifted_.clear();
         for (const SiftClass& c : sift.classes) {
-            const std::size_t blocks = c.countLow.size();
-            std::size_t block = 0;
-            while (block < blocks && !(c.countLow[block] <= v && v <= c.countHigh[block])) ++block;
-            if (block == blocks) continue;
-            // Columns first: all lanes of a block often fail there.
-            ColumnCells(c);
+            // The window's cells are read when a block first needs them,
+            // columns before rows (ColumnCells may write past its columns).
+            bool columnsRead = false;
             bool rowsRead = false;
-            for (; block < blocks; ++block) {
+            for (std::size_t block = 0; block < c.countLow.size(); ++block) {
                 if (!(c.countLow[block] <= v && v <= c.countHigh[block])) continue;
                 const std::uint8_t* ranges = c.ranges.data() + block * c.BlockSize();
                 const std::uint8_t* allowance = c.allowance.data() + block * kSiftLanes;
+                // Columns first: all lanes of a block often fail there.
+                if (!columnsRead) {
+                    ColumnCells(c);
+                    columnsRead = true;
+                }
                 unsigned passing = LanesWithin(ranges, 0, c.width, allowance);
                 if (passing == 0) continue;
                 if (!rowsRead) {

@@ -474,21 +474,19 @@ bool RemoteStore::Execute(std::string_view statement,
     pending_.Free();
     return Within([&](MYSQL*) {
         Connection& connection = *connection_;
-        const bool wasKept = connection.Find(statement) != nullptr;
-        MYSQL_STMT* prepared = connection.Prepare(statement);
-        if (prepared == nullptr) return false;
-        if (RunPrepared(prepared, values, pending_)) return true;
-        connection.Forget(prepared);
         // One kept from before may have been made stale by a change of its
         // table (a migration while copies run): it is prepared anew, once.
-        const bool stale = connection.statementErrno == CR_NEW_STMT_METADATA ||
-                           connection.statementErrno == ER_NEED_REPREPARE;
-        if (!stale || !wasKept) return false;
-        prepared = connection.Prepare(statement);
-        if (prepared == nullptr) return false;
-        if (RunPrepared(prepared, values, pending_)) return true;
-        connection.Forget(prepared);
-        return false;
+        bool kept = connection.Find(statement) != nullptr;
+        for (;;) {
+            MYSQL_STMT* prepared = connection.Prepare(statement);
+            if (prepared == nullptr) return false;
+            if (RunPrepared(prepared, values, pending_)) return true;
+            connection.Forget(prepared);
+            const bool stale = connection.statementErrno == CR_NEW_STMT_METADATA ||
+                               connection.statementErrno == ER_NEED_REPREPARE;
+            if (!stale || !kept) return false;
+            kept = false;
+        }
     });
 }
 

@@ -70,6 +70,21 @@ struct Mislabel {
     std::vector<const char*> known = {};
 };
 
+// `text` painted at `pixelSize` on a 300 x 44 card whose plate runs from
+// grey `top` to grey `bottom`, as a game shows a line.
+engine::CaptureBuffer PaintedLine(const PaintedText& text, int pixelSize, int top = 70,
+                                  int bottom = 35) {
+    PaintedPicture picture(300, 44);
+    picture.Plate(0, 3, 299, 40, top, bottom);
+    picture.Text(text, pixelSize);
+    return picture.Capture();
+}
+
+// The whole card cut with `utf8` as its text.
+SampleCut CutLine(const engine::CaptureBuffer& card, const char* utf8) {
+    return CutSample(card, {0, 0, 299, 43}, "#121", 0, Gbk(utf8));
+}
+
 // Learns the `known` lines, drawn at `pixelSize`, into `book`: further
 // right and lower than the samples, and between pixels at the phases on
 // either side of theirs.
@@ -77,14 +92,10 @@ void LearnKnown(GlyphBook& book, const std::vector<const char*>& known, int pixe
                 bool subPixel) {
     for (const char* line : known) {
         for (const double phase : subPixel ? std::vector{0.0, 0.5} : std::vector{0.0}) {
-            PaintedPicture picture(300, 44);
-            picture.Plate(0, 3, 299, 40, 70, 35);
             PaintedText text{line, 20, 10, 0xF0C060, true};
             text.subPixel = subPixel;
             text.phase = phase;
-            picture.Text(text, pixelSize);
-            const SampleCut cut =
-                CutSample(picture.Capture(), {0, 0, 299, 43}, "#121", 0, Gbk(line));
+            const SampleCut cut = CutLine(PaintedLine(text, pixelSize), line);
             ASSERT_TRUE(cut.Ok()) << line << ": " << cut.error;
             std::string refusal;
             book.AddSample(cut.glyphs, refusal);
@@ -104,18 +115,15 @@ TEST_P(LearnerRefusesMislabels, AndKeepsNothingOfThem) {
                                       (subPixel ? " px, sub-pixel" : " px");
             GlyphBook book;
             LearnKnown(book, m.known, pixelSize, subPixel);
-            PaintedPicture picture(300, 44);
-            picture.Plate(0, 3, 299, 40, 70, 35);
             PaintedText text{m.painted, 12, 8, 0xF0C060, true};
             text.subPixel = subPixel;
             text.phase = subPixel ? 0.25 : 0;
-            picture.Text(text, pixelSize);
-            const engine::CaptureBuffer captured = picture.Capture();
+            const engine::CaptureBuffer captured = PaintedLine(text, pixelSize);
             // The line as drawn is learned; the mislabel is not.
-            const SampleCut right = CutSample(captured, {0, 0, 299, 43}, "#121", 0, Gbk(m.painted));
+            const SampleCut right = CutLine(captured, m.painted);
             EXPECT_TRUE(right.Ok()) << where << ": " << right.error;
             EXPECT_EQ(Disagreement(book, right.glyphs), "") << where;
-            const SampleCut wrong = CutSample(captured, {0, 0, 299, 43}, "#121", 0, Gbk(m.text));
+            const SampleCut wrong = CutLine(captured, m.text);
             const int entries = book.EntryCount();
             std::string refusal = wrong.error;
             if (wrong.Ok()) book.AddSample(wrong.glyphs, refusal);
@@ -167,14 +175,10 @@ TEST(LearnerTakesNewShapes, OfKnownCharactersBetweenPixels) {
         for (const double phase : {0.0, 0.25, 0.5}) {
             for (const char* line :
                  {"青岚赤焰", "游侠星河", "赤焰6级", "哈哈哈", "888级", "天天向上"}) {
-                PaintedPicture picture(300, 44);
-                picture.Plate(0, 3, 299, 40, 50, 30);
                 PaintedText text{line, 31, 6, 0xFFFFFF, true};
                 text.subPixel = true;
                 text.phase = phase;
-                picture.Text(text, pixelSize);
-                const SampleCut cut =
-                    CutSample(picture.Capture(), {0, 0, 299, 43}, "#121", 0, Gbk(line));
+                const SampleCut cut = CutLine(PaintedLine(text, pixelSize, 50, 30), line);
                 ASSERT_TRUE(cut.Ok()) << line << ": " << cut.error;
                 std::string refusal;
                 book.AddSample(cut.glyphs, refusal);
@@ -190,11 +194,8 @@ TEST(LearnerTakesNewShapes, OfKnownCharactersBetweenPixels) {
 TEST(CutSample, LearnsLinesWithFullWidthPunctuation) {
     for (const char* painted : {"当前在线：1人", "助手被使用：0人次", "赤焰，青岚"}) {
         for (const int pixelSize : {12, 14, 18}) {
-            PaintedPicture picture(300, 44);
-            picture.Plate(0, 3, 299, 40, 70, 35);
-            picture.Text(PaintedText{painted, 12, 8, 0xF0F0F0, true}, pixelSize);
-            const SampleCut cut =
-                CutSample(picture.Capture(), {0, 0, 299, 43}, "#121", 0, Gbk(painted));
+            const SampleCut cut = CutLine(
+                PaintedLine(PaintedText{painted, 12, 8, 0xF0F0F0, true}, pixelSize), painted);
             EXPECT_TRUE(cut.Ok()) << painted << " at " << pixelSize << " px: " << cut.error;
         }
     }

@@ -337,6 +337,32 @@ testing::Rows RandomRows(std::mt19937& random, int width, int height, int percen
     return rows;
 }
 
+// Paints `rows` at a random place of the picture, when they fit there whole.
+void PaintSomewhere(CaptureBuffer& picture, const testing::Rows& rows, std::mt19937& random) {
+    auto uniform = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    const int w = picture.width;
+    const int h = picture.height;
+    const int x = uniform(0, std::max(0, w - static_cast<int>(rows[0].size())));
+    const int y = uniform(0, std::max(0, h - static_cast<int>(rows.size())));
+    if (x + static_cast<int>(rows[0].size()) <= w && y + static_cast<int>(rows.size()) <= h) {
+        testing::Paint(picture, x, y, rows);
+    }
+}
+
+// Inverts `count` pixels of the picture at random: noise.
+void InvertPixels(CaptureBuffer& picture, int count, std::mt19937& random) {
+    auto uniform = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    for (int k = 0; k < count; ++k) {
+        std::uint8_t* p =
+            picture.Pixel(uniform(0, picture.width - 1), uniform(0, picture.height - 1));
+        p[0] = p[1] = p[2] = static_cast<std::uint8_t>(255 - p[0]);
+    }
+}
+
 TEST(RecognitionReferenceTest, RandomDictionariesAndPictures) {
     std::mt19937 random(20240601);
     auto uniform = [&](int low, int high) {
@@ -376,20 +402,9 @@ TEST(RecognitionReferenceTest, RandomDictionariesAndPictures) {
         const int h = uniform(5, 30);
         CaptureBuffer picture = testing::BlackPicture(w, h);
         const int stamps = uniform(0, 25);
-        for (int k = 0; k < stamps; ++k) {
-            const testing::Rows& rows = drawn[uniform(0, static_cast<int>(drawn.size()) - 1)];
-            const int x = uniform(0, std::max(0, w - static_cast<int>(rows[0].size())));
-            const int y = uniform(0, std::max(0, h - static_cast<int>(rows.size())));
-            if (x + static_cast<int>(rows[0].size()) <= w &&
-                y + static_cast<int>(rows.size()) <= h) {
-                testing::Paint(picture, x, y, rows);
-            }
-        }
-        const int noise = uniform(0, 3) * w * h / 100;
-        for (int k = 0; k < noise; ++k) {
-            std::uint8_t* p = picture.Pixel(uniform(0, w - 1), uniform(0, h - 1));
-            p[0] = p[1] = p[2] = static_cast<std::uint8_t>(255 - p[0]);
-        }
+        for (int k = 0; k < stamps; ++k)
+            PaintSomewhere(picture, drawn[uniform(0, static_cast<int>(drawn.size()) - 1)], random);
+        InvertPixels(picture, uniform(0, 3) * w * h / 100, random);
 
         for (const float similarity : similarities) {
             const Readings r = ReadBoth(dictionary, picture, similarity);
@@ -500,18 +515,9 @@ TEST(RecognitionReferenceTest, TolerantReadingOfRandomMarkedDictionaries) {
                     }
                 }
             }
-            const int x = uniform(0, std::max(0, w - static_cast<int>(rows[0].size())));
-            const int y = uniform(0, std::max(0, h - static_cast<int>(rows.size())));
-            if (x + static_cast<int>(rows[0].size()) <= w &&
-                y + static_cast<int>(rows.size()) <= h) {
-                testing::Paint(picture, x, y, rows);
-            }
+            PaintSomewhere(picture, rows, random);
         }
-        const int noise = uniform(0, 2) * w * h / 100;
-        for (int k = 0; k < noise; ++k) {
-            std::uint8_t* p = picture.Pixel(uniform(0, w - 1), uniform(0, h - 1));
-            p[0] = p[1] = p[2] = static_cast<std::uint8_t>(255 - p[0]);
-        }
+        InvertPixels(picture, uniform(0, 2) * w * h / 100, random);
 
         for (const float similarity : {0.95f, 0.9f, 0.8f, 0.6f}) {
             const Readings r = ReadBoth(dictionary, picture, similarity);
