@@ -49,6 +49,9 @@ if [ ${#socket} -gt 100 ]; then
 fi
 pidfile=$dir/mysqld.pid
 log=$dir/mysqld.log
+# The server's temporary files stay in its own folder: servers that start
+# side by side (test fixtures) share nothing in /tmp.
+tmp=$dir/tmp
 tls=${KELVANE_STORE_TLS:-on}
 max_connections=${KELVANE_STORE_MAX_CONNECTIONS:-600}
 threads=${KELVANE_STORE_THREADS:-per-connection}
@@ -168,10 +171,11 @@ start_server() {
     logging=(--skip-log-bin --server-id="$port" --relay-log="$dir/relay" --read-only)
   fi
   rm -f "$socket" "$pidfile"
+  mkdir -p "$tmp"
   echo "$tls" >"$dir/tls-mode"
   setsid mariadbd --no-defaults "${as_root[@]}" "${with_tls[@]}" \
-    --datadir="$data" --socket="$socket" --pid-file="$pidfile" --log-error="$log" \
-    --port="$port" --bind-address=127.0.0.1 --skip-name-resolve \
+    --datadir="$data" --tmpdir="$tmp" --socket="$socket" --pid-file="$pidfile" \
+    --log-error="$log" --port="$port" --bind-address=127.0.0.1 --skip-name-resolve \
     --character-set-server=utf8mb4 --collation-server=utf8mb4_bin \
     --max-connections="$max_connections" --max-connect-errors=1000000 --local-infile=0 \
     --thread-handling="$thread_handling" --thread-cache-size=600 --back-log=1024 \
@@ -228,7 +232,9 @@ write_account_files() {
 create_datadir() {
   rm -rf "$data"
   mkdir -p "$data"
-  mariadb-install-db --no-defaults --datadir="$data" --auth-root-authentication-method=normal \
+  mkdir -p "$tmp"
+  mariadb-install-db --no-defaults --datadir="$data" --tmpdir="$tmp" \
+    --auth-root-authentication-method=normal \
     --skip-test-db >"$dir/install.log" 2>&1 || { cat "$dir/install.log" >&2; die "install-db failed"; }
   new_secret >"$dir/client.password"
   new_secret >"$dir/admin.password"
