@@ -252,6 +252,9 @@ struct SiftClass {
 };
 struct BoundSift {
     bool usable = false;
+    // Of plain entries, in one class spanning the window: the candidates
+    // are the table's run at the window's count.
+    bool plain = false;
     std::vector<SiftClass> classes;
     std::vector<std::int32_t> unsifted;  // entries that always pass, in order
     std::vector<std::uint8_t> sifted;    // by entry from the group's first: 1 when in a class
@@ -537,7 +540,7 @@ class Scanner {
             windowRows_ = group.height;
             sift_ = nullptr;
             if (sift != nullptr && claimFree) {
-                const int kept = SiftByBounds(*sift, v);
+                const int kept = SiftByBounds(*sift, v, first, last);
                 if (kept == 0) {
                     advance(x + 1);
                     continue;
@@ -547,7 +550,10 @@ class Scanner {
                 sift_ = sift;
                 siftFirst_ = group.first;
             }
-            if (claimFree && windowUsable_ && !exact_ && table.stripSift) {
+            // A plain group's bound sift is at least as strict as the strips.
+            const bool stripsLeft =
+                table.stripSift && (sift_ == nullptr || !sift->plain || !sift->unsifted.empty());
+            if (claimFree && windowUsable_ && !exact_ && stripsLeft) {
                 sifted_.resize(static_cast<std::size_t>(last - first));
                 const int kept = SiftByStrips(first, last, sifted_.data());
                 if (kept == 0) {
@@ -700,15 +706,102 @@ class Scanner {
                limit;
     }
 
+    // Lays the entries of `list` into class c, kSiftLanes to a block, with
+    // the range of each column and row that `ranges(entry, low, high)`
+    // writes (columns first, then rows).
+    template <typename Ranges>
+    void FillBlocks(SiftClass& c, const std::vector<std::int32_t>& list, Ranges ranges) {
+        const std::size_t blocks = (list.size() + kSiftLanes - 1) / kSiftLanes;
+        const int pairs = c.width + c.height;
+        // Lanes no entry fills fail every window.
+        c.ranges.assign(blocks * c.BlockSize(), 0);
+        c.allowance.assign(blocks * kSiftLanes, 0);
+        c.entries.assign(blocks * kSiftLanes, -1);
+        c.countLow.assign(blocks, INT_MAX);
+        c.countHigh.assign(blocks, -1);
+        for (std::size_t block = 0; block < blocks; ++block) {
+            std::uint8_t* at = c.ranges.data() + block * c.BlockSize();
+            for (int pair = 0; pair < pairs; ++pair)
+                std::memset(at + pair * 2 * kSiftLanes, 255, kSiftLanes);
+        }
+        std::vector<std::uint8_t> low(static_cast<std::size_t>(pairs));
+        std::vector<std::uint8_t> high(static_cast<std::size_t>(pairs));
+        for (std::size_t n = 0; n < list.size(); ++n) {
+            const int i = list[n];
+            const std::size_t block = n / kSiftLanes;
+            const std::size_t lane = n % kSiftLanes;
+            ranges(entries_[i], low.data(), high.data());
+            std::uint8_t* at = c.ranges.data() + block * c.BlockSize() + lane;
+            for (int pair = 0; pair < pairs; ++pair) {
+                at[(2 * pair) * kSiftLanes] = low[pair];
+                at[(2 * pair + 1) * kSiftLanes] = high[pair];
+            }
+            c.allowance[block * kSiftLanes + lane] =
+                static_cast<std::uint8_t>(tolerances_[i].mismatchAllowance);
+            c.entries[block * kSiftLanes + lane] = i;
+            c.countLow[block] = std::min(c.countLow[block], tolerances_[i].countLow);
+            c.countHigh[block] = std::max(c.countHigh[block], tolerances_[i].countHigh);
+        }
+    }
+
+    // The bound sift of a group of plain entries: one class spanning the
+    // window. Under a bitmap's columns the window's column holds the
+    // entry's cells, and at most the rows the bitmap leaves out more, when
+    // the entry matches it (and the same for rows and the columns left out);
+    // each cell outside that range is a mismatch. Cells outside the bitmap
+    // are not compared, so those columns and rows take any count. Groups
+    // wider than a word's margin rows or taller than the sums' rows keep
+    // the strip sift alone.
+    void MakePlainSift(const GlyphGroup& group, BoundSift& sift) {
+        if (group.width > kSubPixelMaxWidth || group.height > kMaxBoundRows) return;
+        sift.plain = true;
+        sift.sifted.assign(static_cast<std::size_t>(group.last - group.first), 0);
+        SiftClass& c = sift.classes.emplace_back();
+        c.width = group.width;
+        c.height = group.height;
+        std::vector<std::int32_t> members;
+        for (int i = group.first; i < group.last; ++i) {
+            if (tolerances_[i].mismatchAllowance >= 255) {
+                sift.unsifted.push_back(i);
+            } else {
+                sift.sifted[static_cast<std::size_t>(i - group.first)] = 1;
+                members.push_back(i);
+            }
+        }
+        FillBlocks(c, members, [&](const GlyphEntry& e, std::uint8_t* low, std::uint8_t* high) {
+            const int spareRows = c.height - e.bitmapHeight;
+            const int spareColumns = c.width - e.bitmapWidth;
+            for (int col = 0; col < c.width + c.height; ++col) {
+                low[col] = 0;
+                high[col] = 255;
+            }
+            for (int col = 0; col < e.bitmapWidth; ++col) {
+                int cells = 0;
+                for (int r = 0; r < e.bitmapHeight; ++r)
+                    cells += e.bitmap[static_cast<std::size_t>(r) * e.bitmapWidth + col] != 0;
+                low[e.leftPad + col] = static_cast<std::uint8_t>(cells);
+                high[e.leftPad + col] = static_cast<std::uint8_t>(cells + spareRows);
+            }
+            for (int r = 0; r < e.bitmapHeight; ++r) {
+                int cells = 0;
+                for (int col = 0; col < e.bitmapWidth; ++col)
+                    cells += e.bitmap[static_cast<std::size_t>(r) * e.bitmapWidth + col] != 0;
+                low[c.width + r] = static_cast<std::uint8_t>(cells);
+                high[c.width + r] = static_cast<std::uint8_t>(cells + spareColumns);
+            }
+        });
+        sift.usable = true;
+    }
+
     const BoundSift& SiftOf(int g) {
         BoundSift& sift = sifts_[g];
         if (siftMade_[g]) return sift;
         siftMade_[g] = true;
+        if (exact_) return sift;
         const GlyphGroup& group = groups_[g];
-        // Only groups whose table holds every entry under the counts of its
-        // own range (SpreadTable), in order, as the sift gives them.
-        if (exact_ || std::none_of(entries_.begin() + group.first, entries_.begin() + group.last,
-                                   [](const GlyphEntry& e) { return e.subPixel; })) {
+        if (std::none_of(entries_.begin() + group.first, entries_.begin() + group.last,
+                         [](const GlyphEntry& e) { return e.subPixel; })) {
+            MakePlainSift(group, sift);
             return sift;
         }
         sift.sifted.assign(static_cast<std::size_t>(group.last - group.first), 0);
@@ -739,39 +832,17 @@ class Scanner {
         auto cap = [](int value) { return static_cast<std::uint8_t>(std::min(value, 255)); };
         for (std::size_t k = 0; k < sift.classes.size(); ++k) {
             SiftClass& c = sift.classes[k];
-            const std::vector<std::int32_t>& list = members[k];
-            const std::size_t blocks = (list.size() + kSiftLanes - 1) / kSiftLanes;
-            // Lanes no entry fills fail every window.
-            c.ranges.assign(blocks * c.BlockSize(), 0);
-            c.allowance.assign(blocks * kSiftLanes, 0);
-            c.entries.assign(blocks * kSiftLanes, -1);
-            c.countLow.assign(blocks, INT_MAX);
-            c.countHigh.assign(blocks, -1);
-            for (std::size_t block = 0; block < blocks; ++block) {
-                std::uint8_t* ranges = c.ranges.data() + block * c.BlockSize();
-                for (int pair = 0; pair < c.height + c.width; ++pair)
-                    std::memset(ranges + pair * 2 * kSiftLanes, 255, kSiftLanes);
-            }
-            for (std::size_t n = 0; n < list.size(); ++n) {
-                const int i = list[n];
-                const GlyphEntry& e = entries_[i];
-                const std::size_t block = n / kSiftLanes;
-                const std::size_t lane = n % kSiftLanes;
-                std::uint8_t* ranges = c.ranges.data() + block * c.BlockSize() + lane;
-                for (int col = 0; col < c.width; ++col) {
-                    ranges[(2 * col) * kSiftLanes] = cap(e.coreColumns[col]);
-                    ranges[(2 * col + 1) * kSiftLanes] = cap(e.hullColumns[col]);
-                }
-                for (int r = 0; r < c.height; ++r) {
-                    ranges[(2 * (c.width + r)) * kSiftLanes] = cap(e.rowLow[r]);
-                    ranges[(2 * (c.width + r) + 1) * kSiftLanes] = cap(e.rowHigh[r]);
-                }
-                c.allowance[block * kSiftLanes + lane] =
-                    static_cast<std::uint8_t>(tolerances_[i].mismatchAllowance);
-                c.entries[block * kSiftLanes + lane] = i;
-                c.countLow[block] = std::min(c.countLow[block], tolerances_[i].countLow);
-                c.countHigh[block] = std::max(c.countHigh[block], tolerances_[i].countHigh);
-            }
+            FillBlocks(c, members[k],
+                       [&](const GlyphEntry& e, std::uint8_t* low, std::uint8_t* high) {
+                           for (int col = 0; col < c.width; ++col) {
+                               low[col] = cap(e.coreColumns[col]);
+                               high[col] = cap(e.hullColumns[col]);
+                           }
+                           for (int r = 0; r < c.height; ++r) {
+                               low[c.width + r] = cap(e.rowLow[r]);
+                               high[c.width + r] = cap(e.rowHigh[r]);
+                           }
+                       });
         }
         sift.usable = true;
         return sift;
@@ -875,8 +946,17 @@ class Scanner {
 
     // Copies to sifted_ the candidates of group g at the loaded window, whose
     // count is v, that pass the bound sift, in order; returns how many.
-    int SiftByBounds(const BoundSift& sift, int v) {
+    // [first, last) are the table's candidates there.
+    int SiftByBounds(const BoundSift& sift, int v, const std::int32_t* first,
+                     const std::int32_t* last) {
         sifted_.clear();
+        // A plain group's table holds the run of entries its halving search
+        // found; a tolerant group's, every entry whose range holds v.
+        const std::int32_t runFirst = *first;
+        const std::int32_t runLast = *(last - 1);
+        auto candidate = [&](int i) {
+            return sift.plain ? runFirst <= i && i <= runLast : CountFits(i, v);
+        };
         for (const SiftClass& c : sift.classes) {
             // The window's cells are read when a block first needs them,
             // columns before rows (ColumnCells may write past its columns).
@@ -901,12 +981,12 @@ class Scanner {
                 const std::int32_t* entries = c.entries.data() + block * kSiftLanes;
                 for (; passing != 0; passing &= passing - 1) {
                     const int i = entries[std::countr_zero(passing)];
-                    if (i >= 0 && CountFits(i, v)) sifted_.push_back(i);
+                    if (i >= 0 && candidate(i)) sifted_.push_back(i);
                 }
             }
         }
         for (const std::int32_t i : sift.unsifted) {
-            if (CountFits(i, v)) sifted_.push_back(i);
+            if (candidate(i)) sifted_.push_back(i);
         }
         if (sift.classes.size() > 1 || !sift.unsifted.empty())
             std::sort(sifted_.begin(), sifted_.end());
