@@ -243,9 +243,12 @@ struct SiftClass {
     std::vector<std::uint8_t> ranges;
     std::vector<std::uint8_t> allowance;  // [block][lane]
     std::vector<std::int32_t> entries;    // [block][lane], -1 for none
-    // Per block, the lowest and highest window count any of its lanes takes.
-    std::vector<std::int32_t> countLow;
-    std::vector<std::int32_t> countHigh;
+    // The blocks with a lane whose count range holds the window count v, in
+    // order: blockItems[blockOffsets[v - firstCount] .. blockOffsets[v -
+    // firstCount + 1]), for v from firstCount on (none past the offsets).
+    int firstCount = 0;
+    std::vector<std::int32_t> blockOffsets;
+    std::vector<std::int32_t> blockItems;
     std::size_t BlockSize() const {
         return static_cast<std::size_t>(height + width) * 2 * kSiftLanes;
     }
@@ -717,8 +720,8 @@ class Scanner {
         c.ranges.assign(blocks * c.BlockSize(), 0);
         c.allowance.assign(blocks * kSiftLanes, 0);
         c.entries.assign(blocks * kSiftLanes, -1);
-        c.countLow.assign(blocks, INT_MAX);
-        c.countHigh.assign(blocks, -1);
+        std::vector<int> countLow(blocks, INT_MAX);
+        std::vector<int> countHigh(blocks, -1);
         for (std::size_t block = 0; block < blocks; ++block) {
             std::uint8_t* at = c.ranges.data() + block * c.BlockSize();
             for (int pair = 0; pair < pairs; ++pair)
@@ -739,9 +742,21 @@ class Scanner {
             c.allowance[block * kSiftLanes + lane] =
                 static_cast<std::uint8_t>(tolerances_[i].mismatchAllowance);
             c.entries[block * kSiftLanes + lane] = i;
-            c.countLow[block] = std::min(c.countLow[block], tolerances_[i].countLow);
-            c.countHigh[block] = std::max(c.countHigh[block], tolerances_[i].countHigh);
+            countLow[block] = std::min(countLow[block], tolerances_[i].countLow);
+            countHigh[block] = std::max(countHigh[block], tolerances_[i].countHigh);
         }
+        if (blocks == 0) return;
+        c.firstCount = *std::min_element(countLow.begin(), countLow.end());
+        const int lastCount = *std::max_element(countHigh.begin(), countHigh.end());
+        c.blockOffsets.assign(static_cast<std::size_t>(lastCount - c.firstCount) + 2, 0);
+        for (int v = c.firstCount; v <= lastCount; ++v) {
+            c.blockOffsets[v - c.firstCount] = static_cast<std::int32_t>(c.blockItems.size());
+            for (std::size_t block = 0; block < blocks; ++block) {
+                if (countLow[block] <= v && v <= countHigh[block])
+                    c.blockItems.push_back(static_cast<std::int32_t>(block));
+            }
+        }
+        c.blockOffsets.back() = static_cast<std::int32_t>(c.blockItems.size());
     }
 
     // The bound sift of a group of plain entries: one class spanning the
@@ -962,8 +977,10 @@ class Scanner {
             // columns before rows (ColumnCells may write past its columns).
             bool columnsRead = false;
             bool rowsRead = false;
-            for (std::size_t block = 0; block < c.countLow.size(); ++block) {
-                if (!(c.countLow[block] <= v && v <= c.countHigh[block])) continue;
+            const int at = v - c.firstCount;
+            if (at < 0 || at + 1 >= static_cast<int>(c.blockOffsets.size())) continue;
+            for (std::int32_t k = c.blockOffsets[at]; k < c.blockOffsets[at + 1]; ++k) {
+                const auto block = static_cast<std::size_t>(c.blockItems[k]);
                 const std::uint8_t* ranges = c.ranges.data() + block * c.BlockSize();
                 const std::uint8_t* allowance = c.allowance.data() + block * kSiftLanes;
                 // Columns first: all lanes of a block often fail there.
@@ -1121,7 +1138,7 @@ class Scanner {
             const std::uint64_t keep =
                 valid == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << valid) - 1;
             mismatches +=
-                std::popcount((MaskBits(left + static_cast<int>(k) * 64, y + r) ^ bits[k]) & keep);
+                CountBits((MaskBits(left + static_cast<int>(k) * 64, y + r) ^ bits[k]) & keep);
         }
         return mismatches;
     }
@@ -1150,21 +1167,17 @@ class Scanner {
                     failed = RowMismatches(e, r, left, y) != 0;
                 }
             } else {
+                // Every row is read up to its first mismatch: a claimed cell
+                // before it, in any row, ends the position.
                 for (int r = 0; r < e.bitmapHeight; ++r) {
-                    const std::uint8_t* bits =
-                        e.bitmap.data() + static_cast<std::size_t>(r) * e.bitmapWidth;
-                    const std::uint8_t* cells = MaskAt(left, y + r);
-                    const std::uint8_t* claims = ClaimAt(left, y + r);
-                    for (int c = 0; c < e.bitmapWidth; ++c) {
-                        if (claims[c] != 0) {
-                            result.claimed = true;
-                            result.cell = {left + c, claims[c]};
-                            return result;
-                        }
-                        if (bits[c] != cells[c]) {
-                            failed = true;
-                            break;
-                        }
+                    bool claimed = false;
+                    ClaimedCell cell;
+                    if (MismatchesBeforeClaim(e, r, left, y, claimed, cell) != 0) {
+                        failed = true;
+                    } else if (claimed) {
+                        result.claimed = true;
+                        result.cell = cell;
+                        return result;
                     }
                 }
             }
@@ -1205,19 +1218,42 @@ class Scanner {
             }
             return mismatches;
         }
+        // Cell by cell, the comparison stops at the first claimed cell, or
+        // at the first mismatch over the allowance before it.
         for (int r = 0; r < e.bitmapHeight; ++r) {
-            const std::uint8_t* bits =
-                e.bitmap.data() + static_cast<std::size_t>(r) * e.bitmapWidth;
-            const std::uint8_t* cells = MaskAt(left, y + r);
-            const std::uint8_t* claims = ClaimAt(left, y + r);
-            for (int c = 0; c < e.bitmapWidth; ++c) {
-                if (claims[c] != 0) {
-                    claimed = true;
-                    cell = {left + c, claims[c]};
-                    return mismatches;
-                }
-                if (bits[c] != cells[c] && ++mismatches > allowance) return mismatches;
+            bool rowClaimed = false;
+            mismatches += MismatchesBeforeClaim(e, r, left, y, rowClaimed, cell);
+            if (mismatches > allowance) return allowance + 1;
+            if (rowClaimed) {
+                claimed = true;
+                return mismatches;
             }
+        }
+        return mismatches;
+    }
+
+    // The mismatching cells of row r of entry e, with its bitmap at column
+    // `left`, row y, before the row's first claimed cell, or in the whole
+    // row when none is claimed; sets `claimed` and `cell` when one is.
+    int MismatchesBeforeClaim(const GlyphEntry& e, int r, int left, int y, bool& claimed,
+                              ClaimedCell& cell) const {
+        const std::size_t words = (static_cast<std::size_t>(e.bitmapWidth) + 63) / 64;
+        const std::uint64_t* bits = e.rowBits.data() + words * r;
+        const bool rowClaimed = claimedTo_[y + r] >= 0;
+        int mismatches = 0;
+        for (std::size_t k = 0; k < words; ++k) {
+            const int from = left + static_cast<int>(k) * 64;
+            const int valid = std::min(64, e.bitmapWidth - static_cast<int>(k) * 64);
+            std::uint64_t keep = valid == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << valid) - 1;
+            const std::uint64_t claims = rowClaimed ? Bits(claimBits_, from, y + r) & keep : 0;
+            if (claims != 0) {
+                const int column = std::countr_zero(claims);
+                keep = (std::uint64_t{1} << column) - 1;
+                claimed = true;
+                cell = {from + column, *ClaimAt(from + column, y + r)};
+            }
+            mismatches += CountBits((MaskBits(from, y + r) ^ bits[k]) & keep);
+            if (claimed) break;
         }
         return mismatches;
     }
