@@ -13,6 +13,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <tmmintrin.h>
 #endif
 
 namespace kelvane::engine {
@@ -228,6 +229,70 @@ class FourThreshold {
 };
 #endif
 
+#if defined(__SSE2__) && defined(__GNUC__)
+#define KELVANE_SIXTEEN_PIXELS 1
+// The fixed thresholds of FixedThreshold, sixteen pixels (48 bytes) at a
+// time, on processors with byte shuffles: each group of four pixels is
+// shuffled to 16-bit blue, red, green and zero lanes, multiplied and added
+// in pairs, and the pairs added; the flags are packed to one byte a pixel
+// and spread to the picture's three.
+struct SixteenPixels {
+    __m128i limitBelow;
+    __m128i flip;
+
+    // 0 or -1 in each 32-bit lane for the four pixels in bytes 0..11 of v.
+    __attribute__((target("ssse3"))) __m128i Four(__m128i v) const {
+        const __m128i weights = _mm_setr_epi16(114, 299, 587, 0, 114, 299, 587, 0);
+        const __m128i first = _mm_madd_epi16(
+            _mm_shuffle_epi8(
+                v, _mm_setr_epi8(0, -1, 2, -1, 1, -1, -1, -1, 3, -1, 5, -1, 4, -1, -1, -1)),
+            weights);
+        const __m128i last = _mm_madd_epi16(
+            _mm_shuffle_epi8(
+                v, _mm_setr_epi8(6, -1, 8, -1, 7, -1, -1, -1, 9, -1, 11, -1, 10, -1, -1, -1)),
+            weights);
+        return _mm_xor_si128(_mm_cmpgt_epi32(_mm_hadd_epi32(first, last), limitBelow), flip);
+    }
+
+    // Thresholds the first pixels of `count` at `pixels`, sixteen at a
+    // time; returns how many.
+    __attribute__((target("ssse3"))) std::size_t Run(std::uint8_t* pixels, std::size_t count,
+                                                     std::uint8_t* mask) const {
+        std::size_t i = 0;
+        for (; i + 16 <= count; i += 16) {
+            std::uint8_t* p = pixels + i * 3;
+            auto* at = reinterpret_cast<__m128i*>(p);
+            const __m128i a = _mm_loadu_si128(at);
+            const __m128i b = _mm_loadu_si128(at + 1);
+            const __m128i c = _mm_loadu_si128(at + 2);
+            const __m128i on = _mm_packs_epi16(
+                _mm_packs_epi32(Four(a), Four(_mm_alignr_epi8(b, a, 12))),
+                _mm_packs_epi32(Four(_mm_alignr_epi8(c, b, 8)), Four(_mm_srli_si128(c, 4))));
+            if (mask != nullptr) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(mask + i),
+                                 _mm_and_si128(on, _mm_set1_epi8(1)));
+            }
+            _mm_storeu_si128(at, _mm_shuffle_epi8(on, _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3,
+                                                                    3, 4, 4, 4, 5)));
+            _mm_storeu_si128(at + 1, _mm_shuffle_epi8(on, _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8,
+                                                                        8, 8, 9, 9, 9, 10, 10)));
+            _mm_storeu_si128(
+                at + 2, _mm_shuffle_epi8(on, _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13,
+                                                           14, 14, 14, 15, 15, 15)));
+        }
+        return i;
+    }
+};
+
+bool HasByteShuffles() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("ssse3") != 0;
+    }();
+    return has;
+}
+#endif
+
 // The fixed thresholds (n in 0..510) on a picture not yet grey, in one
 // pass: grey >= n is the weighted sum at or above n * 1000, which spares the
 // division, and four pixels are written with two stores. Fills `mask`
@@ -241,6 +306,12 @@ void FixedThreshold(CaptureBuffer& picture, int n, std::uint8_t* mask) {
         return ((p[0] * 114 + p[1] * 587 + p[2] * 299) >= limit) == above;
     };
     std::size_t i = 0;
+#if defined(KELVANE_SIXTEEN_PIXELS)
+    if (HasByteShuffles()) {
+        const SixteenPixels sixteen{_mm_set1_epi32(limit - 1), _mm_set1_epi32(above ? 0 : -1)};
+        i = sixteen.Run(pixels, count, mask);
+    }
+#endif
 #if defined(__SSE2__)
     // Each step reads 16 bytes for 12: it stops while 4 more bytes follow.
     const FourThreshold four(limit, above);
