@@ -235,11 +235,19 @@ constexpr auto kEveryLane = [] {
     for (int value = 0; value < 256; ++value) table[value].fill(static_cast<std::uint8_t>(value));
     return table;
 }();
+// A plain class's columns are also summed in this many strips of about
+// equal width, the sift's first and cheapest test: a strip's cells lie
+// outside the sum of its columns' ranges by no more than the columns do.
+// (The ranges of sub-pixel entries are too loose for strips to pay.)
+constexpr int kSiftStrips = 4;
 struct SiftClass {
     int leftPad = 0;
     int width = 0;
     int height = 0;
-    // [block][column: core lanes, hull lanes][row: low lanes, high lanes]
+    int strips = 0;  // 0 or kSiftStrips
+    // [block][pair: low lanes, high lanes], the pairs being the strips,
+    // then the columns (core and hull cells), then the rows (fewest and
+    // most cells).
     std::vector<std::uint8_t> ranges;
     std::vector<std::uint8_t> allowance;  // [block][lane]
     std::vector<std::int32_t> entries;    // [block][lane], -1 for none
@@ -250,8 +258,10 @@ struct SiftClass {
     std::vector<std::int32_t> blockOffsets;
     std::vector<std::int32_t> blockItems;
     std::size_t BlockSize() const {
-        return static_cast<std::size_t>(height + width) * 2 * kSiftLanes;
+        return static_cast<std::size_t>(strips + width + height) * 2 * kSiftLanes;
     }
+    // Strip k covers the columns [StripEdge(k), StripEdge(k + 1)).
+    int StripEdge(int k) const { return k * width / kSiftStrips; }
 };
 struct BoundSift {
     bool usable = false;
@@ -715,7 +725,7 @@ class Scanner {
     template <typename Ranges>
     void FillBlocks(SiftClass& c, const std::vector<std::int32_t>& list, Ranges ranges) {
         const std::size_t blocks = (list.size() + kSiftLanes - 1) / kSiftLanes;
-        const int pairs = c.width + c.height;
+        const int pairs = c.strips + c.width + c.height;
         // Lanes no entry fills fail every window.
         c.ranges.assign(blocks * c.BlockSize(), 0);
         c.allowance.assign(blocks * kSiftLanes, 0);
@@ -733,7 +743,18 @@ class Scanner {
             const int i = list[n];
             const std::size_t block = n / kSiftLanes;
             const std::size_t lane = n % kSiftLanes;
-            ranges(entries_[i], low.data(), high.data());
+            ranges(entries_[i], low.data() + c.strips, high.data() + c.strips);
+            for (int k = 0; k < c.strips; ++k) {
+                int stripLow = 0;
+                int stripHigh = 0;
+                for (int col = c.StripEdge(k); col < c.StripEdge(k + 1); ++col) {
+                    stripLow += low[c.strips + col];
+                    // A column that takes any count leaves the strip unbounded.
+                    stripHigh += high[c.strips + col] == 255 ? 255 : high[c.strips + col];
+                }
+                low[k] = static_cast<std::uint8_t>(std::min(stripLow, 255));
+                high[k] = static_cast<std::uint8_t>(std::min(stripHigh, 255));
+            }
             std::uint8_t* at = c.ranges.data() + block * c.BlockSize() + lane;
             for (int pair = 0; pair < pairs; ++pair) {
                 at[(2 * pair) * kSiftLanes] = low[pair];
@@ -774,6 +795,7 @@ class Scanner {
         SiftClass& c = sift.classes.emplace_back();
         c.width = group.width;
         c.height = group.height;
+        c.strips = kSiftStrips;
         std::vector<std::int32_t> members;
         for (int i = group.first; i < group.last; ++i) {
             if (tolerances_[i].mismatchAllowance >= 255) {
@@ -864,9 +886,9 @@ class Scanner {
     }
 
     // The loaded window's cells per column under the bitmaps of class c, a
-    // byte each, into classCells_ from its start.
+    // byte each, into classCells_ after the strips.
     void ColumnCells(const SiftClass& c) {
-        std::uint8_t* cells = classCells_.data();
+        std::uint8_t* cells = classCells_.data() + c.strips;
         const int left = windowX_ + c.leftPad;
         int col = 0;
 #if defined(__SSE2__)
@@ -892,9 +914,20 @@ class Scanner {
         }
     }
 
+    // The loaded window's cells under each strip of class c, into
+    // classCells_ from its start.
+    void StripCells(const SiftClass& c) {
+        const int left = windowX_ + c.leftPad;
+        for (int k = 0; k < kSiftStrips; ++k) {
+            const int from = c.StripEdge(k);
+            classCells_[k] = static_cast<std::uint8_t>(std::min(
+                WindowCount(left + from, windowY_, c.StripEdge(k + 1) - from, c.height), 255));
+        }
+    }
+
     // The same per row, after the columns, from the sums as well.
     void RowCells(const SiftClass& c) {
-        std::uint8_t* cells = classCells_.data() + c.width;
+        std::uint8_t* cells = classCells_.data() + c.strips + c.width;
         const std::size_t stride = static_cast<std::size_t>(w_) + 1;
         const std::uint16_t* sums = integral_.get() + stride * windowY_ + windowX_ + c.leftPad;
         // The cells of the bitmap's columns in the rows above row r.
@@ -974,7 +1007,9 @@ class Scanner {
         };
         for (const SiftClass& c : sift.classes) {
             // The window's cells are read when a block first needs them,
-            // columns before rows (ColumnCells may write past its columns).
+            // strips, then columns, then rows (ColumnCells may write past its
+            // columns).
+            bool stripsRead = false;
             bool columnsRead = false;
             bool rowsRead = false;
             const int at = v - c.firstCount;
@@ -983,18 +1018,28 @@ class Scanner {
                 const auto block = static_cast<std::size_t>(c.blockItems[k]);
                 const std::uint8_t* ranges = c.ranges.data() + block * c.BlockSize();
                 const std::uint8_t* allowance = c.allowance.data() + block * kSiftLanes;
-                // Columns first: all lanes of a block often fail there.
+                // Strips first: all lanes of a block often fail there.
+                unsigned passing = (1u << kSiftLanes) - 1;
+                if (c.strips != 0) {
+                    if (!stripsRead) {
+                        StripCells(c);
+                        stripsRead = true;
+                    }
+                    passing = LanesWithin(ranges, 0, kSiftStrips, allowance);
+                    if (passing == 0) continue;
+                }
                 if (!columnsRead) {
                     ColumnCells(c);
                     columnsRead = true;
                 }
-                unsigned passing = LanesWithin(ranges, 0, c.width, allowance);
+                const int rows = c.strips + c.width;
+                passing &= LanesWithin(ranges, c.strips, rows, allowance);
                 if (passing == 0) continue;
                 if (!rowsRead) {
                     RowCells(c);
                     rowsRead = true;
                 }
-                passing &= LanesWithin(ranges, c.width, c.width + c.height, allowance);
+                passing &= LanesWithin(ranges, rows, rows + c.height, allowance);
                 const std::int32_t* entries = c.entries.data() + block * kSiftLanes;
                 for (; passing != 0; passing &= passing - 1) {
                     const int i = entries[std::countr_zero(passing)];
@@ -1540,7 +1585,8 @@ class Scanner {
     mutable std::array<RowPart, 4> rowParts_;
     mutable std::size_t nextRowPart_ = 0;
     // ColumnCells() and RowCells() of the class being sifted.
-    std::array<std::uint8_t, kSubPixelMaxWidth + kColumnPadding + kMaxBoundRows> classCells_{};
+    std::array<std::uint8_t, kSiftStrips + kSubPixelMaxWidth + kColumnPadding + kMaxBoundRows>
+        classCells_{};
     int windowWidth_ = 0;
     std::vector<Placement> placements_;
 };

@@ -371,14 +371,15 @@ TEST(RecognitionReferenceTest, RandomDictionariesAndPictures) {
     const float similarities[] = {0.0f, 0.95f, 0.9f, 0.7f, 0.4f};
     int recognised = 0;
     for (int round = 0; round < 300; ++round) {
-        // Entries of a few outer sizes, one of them wider than a word.
+        // Entries of a few outer sizes, one of them wider than a word; some
+        // sizes hold more entries than the sift takes at once.
         std::vector<std::string> lines;
         std::vector<testing::Rows> drawn;
         const int sizes = uniform(1, 3);
         for (int size = 0; size < sizes; ++size) {
-            const int outerWidth = uniform(0, 9) == 0 ? uniform(65, 70) : uniform(2, 8);
+            const int outerWidth = uniform(0, 9) == 0 ? uniform(65, 70) : uniform(2, 12);
             const int outerHeight = uniform(2, 7);
-            const int count = uniform(1, 5);
+            const int count = uniform(0, 4) == 0 ? uniform(17, 40) : uniform(1, 5);
             for (int k = 0; k < count; ++k) {
                 const int leftPad = uniform(0, outerWidth - 1);
                 const int bitmapWidth = uniform(1, outerWidth - leftPad);
