@@ -260,8 +260,8 @@ struct SiftClass {
     std::size_t BlockSize() const {
         return static_cast<std::size_t>(strips + width + height) * 2 * kSiftLanes;
     }
-    // Strip k covers the columns [StripEdge(k), StripEdge(k + 1)).
-    int StripEdge(int k) const { return k * width / kSiftStrips; }
+    // Strip k covers the columns [stripEdges[k], stripEdges[k + 1]).
+    std::array<int, kSiftStrips + 1> stripEdges{};
 };
 struct BoundSift {
     bool usable = false;
@@ -747,7 +747,7 @@ class Scanner {
             for (int k = 0; k < c.strips; ++k) {
                 int stripLow = 0;
                 int stripHigh = 0;
-                for (int col = c.StripEdge(k); col < c.StripEdge(k + 1); ++col) {
+                for (int col = c.stripEdges[k]; col < c.stripEdges[k + 1]; ++col) {
                     stripLow += low[c.strips + col];
                     // A column that takes any count leaves the strip unbounded.
                     stripHigh += high[c.strips + col] == 255 ? 255 : high[c.strips + col];
@@ -796,6 +796,7 @@ class Scanner {
         c.width = group.width;
         c.height = group.height;
         c.strips = kSiftStrips;
+        for (int k = 0; k <= kSiftStrips; ++k) c.stripEdges[k] = k * c.width / kSiftStrips;
         std::vector<std::int32_t> members;
         for (int i = group.first; i < group.last; ++i) {
             if (tolerances_[i].mismatchAllowance >= 255) {
@@ -917,11 +918,20 @@ class Scanner {
     // The loaded window's cells under each strip of class c, into
     // classCells_ from its start.
     void StripCells(const SiftClass& c) {
+        const std::size_t stride = static_cast<std::size_t>(w_) + 1;
         const int left = windowX_ + c.leftPad;
+        const std::uint16_t* above = integral_.get() + stride * windowY_ + left;
+        const std::uint16_t* below = integral_.get() + stride * (windowY_ + c.height) + left;
+        // The cells of the class's rows in the columns left of each edge.
+        auto before = [&](int edge) {
+            return static_cast<std::uint16_t>(below[edge] - above[edge]);
+        };
+        std::uint16_t previous = before(0);
         for (int k = 0; k < kSiftStrips; ++k) {
-            const int from = c.StripEdge(k);
-            classCells_[k] = static_cast<std::uint8_t>(std::min(
-                WindowCount(left + from, windowY_, c.StripEdge(k + 1) - from, c.height), 255));
+            const std::uint16_t next = before(c.stripEdges[k + 1]);
+            classCells_[k] = static_cast<std::uint8_t>(
+                std::min<int>(static_cast<std::uint16_t>(next - previous), 255));
+            previous = next;
         }
     }
 
