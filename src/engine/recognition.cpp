@@ -268,6 +268,8 @@ struct BoundSift {
     // Of plain entries, in one class spanning the window: the candidates
     // are the table's run at the window's count.
     bool plain = false;
+    // Whether the candidates kept must be put back in entry order.
+    bool unordered = false;
     std::vector<SiftClass> classes;
     std::vector<std::int32_t> unsifted;  // entries that always pass, in order
     std::vector<std::uint8_t> sifted;    // by entry from the group's first: 1 when in a class
@@ -721,9 +723,17 @@ class Scanner {
 
     // Lays the entries of `list` into class c, kSiftLanes to a block, with
     // the range of each column and row that `ranges(entry, low, high)`
-    // writes (columns first, then rows).
+    // writes (columns first, then rows). Entries go in the order of their
+    // count ranges, so that a window's count meets few blocks; returns
+    // whether that is not the order of `list`.
     template <typename Ranges>
-    void FillBlocks(SiftClass& c, const std::vector<std::int32_t>& list, Ranges ranges) {
+    bool FillBlocks(SiftClass& c, std::vector<std::int32_t> list, Ranges ranges) {
+        const auto byCounts = [&](std::int32_t a, std::int32_t b) {
+            return std::pair{tolerances_[a].countLow, tolerances_[a].countHigh} <
+                   std::pair{tolerances_[b].countLow, tolerances_[b].countHigh};
+        };
+        const bool reordered = !std::is_sorted(list.begin(), list.end(), byCounts);
+        std::stable_sort(list.begin(), list.end(), byCounts);
         const std::size_t blocks = (list.size() + kSiftLanes - 1) / kSiftLanes;
         const int pairs = c.strips + c.width + c.height;
         // Lanes no entry fills fail every window.
@@ -766,7 +776,7 @@ class Scanner {
             countLow[block] = std::min(countLow[block], tolerances_[i].countLow);
             countHigh[block] = std::max(countHigh[block], tolerances_[i].countHigh);
         }
-        if (blocks == 0) return;
+        if (blocks == 0) return reordered;
         c.firstCount = *std::min_element(countLow.begin(), countLow.end());
         const int lastCount = *std::max_element(countHigh.begin(), countHigh.end());
         c.blockOffsets.assign(static_cast<std::size_t>(lastCount - c.firstCount) + 2, 0);
@@ -778,6 +788,7 @@ class Scanner {
             }
         }
         c.blockOffsets.back() = static_cast<std::int32_t>(c.blockItems.size());
+        return reordered;
     }
 
     // The bound sift of a group of plain entries: one class spanning the
@@ -806,28 +817,30 @@ class Scanner {
                 members.push_back(i);
             }
         }
-        FillBlocks(c, members, [&](const GlyphEntry& e, std::uint8_t* low, std::uint8_t* high) {
-            const int spareRows = c.height - e.bitmapHeight;
-            const int spareColumns = c.width - e.bitmapWidth;
-            for (int col = 0; col < c.width + c.height; ++col) {
-                low[col] = 0;
-                high[col] = 255;
-            }
-            for (int col = 0; col < e.bitmapWidth; ++col) {
-                int cells = 0;
-                for (int r = 0; r < e.bitmapHeight; ++r)
-                    cells += e.bitmap[static_cast<std::size_t>(r) * e.bitmapWidth + col] != 0;
-                low[e.leftPad + col] = static_cast<std::uint8_t>(cells);
-                high[e.leftPad + col] = static_cast<std::uint8_t>(cells + spareRows);
-            }
-            for (int r = 0; r < e.bitmapHeight; ++r) {
-                int cells = 0;
-                for (int col = 0; col < e.bitmapWidth; ++col)
-                    cells += e.bitmap[static_cast<std::size_t>(r) * e.bitmapWidth + col] != 0;
-                low[c.width + r] = static_cast<std::uint8_t>(cells);
-                high[c.width + r] = static_cast<std::uint8_t>(cells + spareColumns);
-            }
-        });
+        sift.unordered = !sift.unsifted.empty();
+        sift.unordered |=
+            FillBlocks(c, members, [&](const GlyphEntry& e, std::uint8_t* low, std::uint8_t* high) {
+                const int spareRows = c.height - e.bitmapHeight;
+                const int spareColumns = c.width - e.bitmapWidth;
+                for (int col = 0; col < c.width + c.height; ++col) {
+                    low[col] = 0;
+                    high[col] = 255;
+                }
+                for (int col = 0; col < e.bitmapWidth; ++col) {
+                    int cells = 0;
+                    for (int r = 0; r < e.bitmapHeight; ++r)
+                        cells += e.bitmap[static_cast<std::size_t>(r) * e.bitmapWidth + col] != 0;
+                    low[e.leftPad + col] = static_cast<std::uint8_t>(cells);
+                    high[e.leftPad + col] = static_cast<std::uint8_t>(cells + spareRows);
+                }
+                for (int r = 0; r < e.bitmapHeight; ++r) {
+                    int cells = 0;
+                    for (int col = 0; col < e.bitmapWidth; ++col)
+                        cells += e.bitmap[static_cast<std::size_t>(r) * e.bitmapWidth + col] != 0;
+                    low[c.width + r] = static_cast<std::uint8_t>(cells);
+                    high[c.width + r] = static_cast<std::uint8_t>(cells + spareColumns);
+                }
+            });
         sift.usable = true;
     }
 
@@ -868,19 +881,20 @@ class Scanner {
             members[static_cast<std::size_t>(alike - sift.classes.begin())].push_back(i);
         }
         auto cap = [](int value) { return static_cast<std::uint8_t>(std::min(value, 255)); };
+        sift.unordered = sift.classes.size() > 1 || !sift.unsifted.empty();
         for (std::size_t k = 0; k < sift.classes.size(); ++k) {
             SiftClass& c = sift.classes[k];
-            FillBlocks(c, members[k],
-                       [&](const GlyphEntry& e, std::uint8_t* low, std::uint8_t* high) {
-                           for (int col = 0; col < c.width; ++col) {
-                               low[col] = cap(e.coreColumns[col]);
-                               high[col] = cap(e.hullColumns[col]);
-                           }
-                           for (int r = 0; r < c.height; ++r) {
-                               low[c.width + r] = cap(e.rowLow[r]);
-                               high[c.width + r] = cap(e.rowHigh[r]);
-                           }
-                       });
+            sift.unordered |= FillBlocks(
+                c, members[k], [&](const GlyphEntry& e, std::uint8_t* low, std::uint8_t* high) {
+                    for (int col = 0; col < c.width; ++col) {
+                        low[col] = cap(e.coreColumns[col]);
+                        high[col] = cap(e.hullColumns[col]);
+                    }
+                    for (int r = 0; r < c.height; ++r) {
+                        low[c.width + r] = cap(e.rowLow[r]);
+                        high[c.width + r] = cap(e.rowHigh[r]);
+                    }
+                });
         }
         sift.usable = true;
         return sift;
@@ -1060,8 +1074,7 @@ class Scanner {
         for (const std::int32_t i : sift.unsifted) {
             if (candidate(i)) sifted_.push_back(i);
         }
-        if (sift.classes.size() > 1 || !sift.unsifted.empty())
-            std::sort(sifted_.begin(), sifted_.end());
+        if (sift.unordered) std::sort(sifted_.begin(), sifted_.end());
         return static_cast<int>(sifted_.size());
     }
 
