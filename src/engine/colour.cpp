@@ -255,9 +255,9 @@ struct SixteenPixels {
     }
 
     // Thresholds the first pixels of `count` at `pixels`, sixteen at a
-    // time; returns how many.
+    // time, into `mask` and, when `paint`, the picture; returns how many.
     __attribute__((target("ssse3"))) std::size_t Run(std::uint8_t* pixels, std::size_t count,
-                                                     std::uint8_t* mask) const {
+                                                     std::uint8_t* mask, bool paint) const {
         std::size_t i = 0;
         for (; i + 16 <= count; i += 16) {
             std::uint8_t* p = pixels + i * 3;
@@ -272,6 +272,7 @@ struct SixteenPixels {
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(mask + i),
                                  _mm_and_si128(on, _mm_set1_epi8(1)));
             }
+            if (!paint) continue;
             _mm_storeu_si128(at, _mm_shuffle_epi8(on, _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3,
                                                                     3, 4, 4, 4, 5)));
             _mm_storeu_si128(at + 1, _mm_shuffle_epi8(on, _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8,
@@ -296,8 +297,10 @@ bool HasByteShuffles() {
 // The fixed thresholds (n in 0..510) on a picture not yet grey, in one
 // pass: grey >= n is the weighted sum at or above n * 1000, which spares the
 // division, and four pixels are written with two stores. Fills `mask`
-// (count cells) when given.
-void FixedThreshold(CaptureBuffer& picture, int n, std::uint8_t* mask) {
+// (count cells) when given; a picture not to be kept may be left as it was
+// (the mask must then be given).
+void FixedThreshold(CaptureBuffer& picture, int n, std::uint8_t* mask,
+                    PictureAfter after = PictureAfter::kKept) {
     const std::size_t count = static_cast<std::size_t>(picture.width) * picture.height;
     const bool above = n <= 255;
     const int limit = (above ? n : n - 255) * 1000;
@@ -309,7 +312,7 @@ void FixedThreshold(CaptureBuffer& picture, int n, std::uint8_t* mask) {
 #if defined(KELVANE_SIXTEEN_PIXELS)
     if (HasByteShuffles()) {
         const SixteenPixels sixteen{_mm_set1_epi32(limit - 1), _mm_set1_epi32(above ? 0 : -1)};
-        i = sixteen.Run(pixels, count, mask);
+        i = sixteen.Run(pixels, count, mask, after == PictureAfter::kKept);
     }
 #endif
 #if defined(__SSE2__)
@@ -334,7 +337,7 @@ void FixedThreshold(CaptureBuffer& picture, int n, std::uint8_t* mask) {
         Paint(p, on);
         if (mask != nullptr) mask[i] = on ? 1 : 0;
     }
-    picture.grey = true;
+    picture.grey = after == PictureAfter::kKept;
 }
 
 }  // namespace
@@ -452,20 +455,30 @@ void Invert(CaptureBuffer& picture) {
 }
 
 ForegroundMask Binarize(CaptureBuffer& picture, ColourDescription colour, int invert) {
+    ForegroundMask mask;
+    BinarizeInto(picture, colour, invert, PictureAfter::kKept, mask);
+    return mask;
+}
+
+void BinarizeInto(CaptureBuffer& picture, ColourDescription colour, int invert, PictureAfter after,
+                  ForegroundMask& mask) {
     const std::size_t count = static_cast<std::size_t>(std::max(picture.width, 0)) *
                               static_cast<std::size_t>(std::max(picture.height, 0));
-    if (count == 0 || picture.pixels.size() < count * 3) return {};
-    ForegroundMask mask(count);
+    if (count == 0 || picture.pixels.size() < count * 3) {
+        mask.clear();
+        return;
+    }
+    mask.resize(count);
     if (!colour.empty() && colour[0] == '#') {
         const int n = ReadDecimal(colour.substr(1));
         if (!picture.grey && n >= 0 && n <= 510 && invert == 0) {
-            FixedThreshold(picture, n, mask.data());
-            return mask;
+            FixedThreshold(picture, n, mask.data(), after);
+            return;
         }
         Threshold(picture, n, kNeighbourhoodPercent);
         if (invert != 0) Invert(picture);
         for (std::size_t i = 0; i < count; ++i) mask[i] = picture.pixels[i * 3] != 0 ? 1 : 0;
-        return mask;
+        return;
     }
     const std::vector<WideColourItem> items = ParseWideColourList(colour);
     for (std::size_t i = 0; i < count; ++i) {
@@ -484,7 +497,6 @@ ForegroundMask Binarize(CaptureBuffer& picture, ColourDescription colour, int in
         }
         mask[i] = (matched != (invert != 0)) ? 1 : 0;
     }
-    return mask;
 }
 
 }  // namespace kelvane::engine

@@ -27,7 +27,15 @@ using ColourDescription = std::string_view;
 // The percentage of the neighbourhood rules (-5, -6) used by recognition.
 inline constexpr int kNeighbourhoodPercent = 5;
 
+// What becomes of a picture after it is binarised: kept, it holds the
+// thresholded picture of the "#" forms; dropped, nothing reads it again, and
+// its pixels are left in any state.
+enum class PictureAfter { kKept, kDropped };
+
 ForegroundMask Binarize(CaptureBuffer& picture, ColourDescription colour, int invert);
+// The same into `mask`, whose memory is reused (every cell is written).
+void BinarizeInto(CaptureBuffer& picture, ColourDescription colour, int invert, PictureAfter after,
+                  ForegroundMask& mask);
 
 // grey = (blue * 114 + green * 587 + red * 299) / 1000 into byte 0, once.
 void ToGrey(CaptureBuffer& picture);

@@ -1795,7 +1795,7 @@ void ComputeWindowCounts(const ForegroundMask& mask, int w, int h, int windowWid
 
 std::string RecognizePicture(DictionarySlot& slot, CaptureBuffer& picture, ColourDescription colour,
                              float similarity, std::string_view separator, int invert,
-                             std::vector<GlyphRecord>* glyphs) {
+                             std::vector<GlyphRecord>* glyphs, PictureAfter after) {
     const SlotReader reader(slot);
     const int w = picture.width;
     const int h = picture.height;
@@ -1804,7 +1804,9 @@ std::string RecognizePicture(DictionarySlot& slot, CaptureBuffer& picture, Colou
     // Written so that a NaN, which compares false with everything, is out of
     // range too.
     if (!(s > kSimilarityEpsilon) || s - 1.0 > kSimilarityEpsilon) s = 1.0;
-    const ForegroundMask mask = Binarize(picture, colour, invert);
+    // The mask's memory is kept for the next read on this thread.
+    thread_local ForegroundMask mask;
+    BinarizeInto(picture, colour, invert, after, mask);
     if (mask.size() != static_cast<std::size_t>(w) * h) return {};
     const bool exact = s - kExactAbove > kSimilarityEpsilon;
     Preparation& prepared = PreparationFor(reader.list(), s, exact);

@@ -61,9 +61,11 @@ void ComputeWindowCounts(const ForegroundMask& mask, int w, int h, int windowWid
 
 // The recognition core over a held picture: binarises it (changing it for
 // "#" forms), matches, and returns the text. Glyph records are in picture
-// coordinates; `glyphs` is replaced only when something was recognised.
+// coordinates; `glyphs` is replaced only when something was recognised. A
+// picture dropped afterwards need not hold the thresholded picture.
 std::string RecognizePicture(DictionarySlot& slot, CaptureBuffer& picture, ColourDescription colour,
                              float similarity, std::string_view separator, int invert,
-                             std::vector<GlyphRecord>* glyphs);
+                             std::vector<GlyphRecord>* glyphs,
+                             PictureAfter after = PictureAfter::kKept);
 
 }  // namespace kelvane::engine

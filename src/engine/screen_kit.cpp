@@ -202,7 +202,8 @@ std::string ScreenKit::RecognizeText(int x1, int y1, int x2, int y2, const std::
     if (currentDictionary < 0 || currentDictionary >= kDictionarySlots) return finish({});
     std::vector<GlyphRecord> records;
     std::string text = RecognizePicture(slots[static_cast<std::size_t>(currentDictionary)], picture,
-                                        colour, similarity, separator, invert, &records);
+                                        colour, similarity, separator, invert, &records,
+                                        autoRelease ? PictureAfter::kDropped : PictureAfter::kKept);
     // Records are handed out in client coordinates whenever glyphs were
     // placed, also when their texts are all empty.
     if (glyphs != nullptr && !records.empty()) {

@@ -208,6 +208,12 @@ TEST(ColourTest, FixedThresholdsAgreeWithThePlainGreyRule) {
             const ForegroundMask mask = Binarize(picture, "#" + std::to_string(n), 0);
             Threshold(painted, n, kNeighbourhoodPercent);
             ASSERT_EQ(mask.size(), static_cast<std::size_t>(pixels));
+            // A picture dropped after its read gives the same mask, into
+            // memory an earlier read left behind.
+            CaptureBuffer dropped = original;
+            ForegroundMask reused(static_cast<std::size_t>(pixels), 1);
+            BinarizeInto(dropped, "#" + std::to_string(n), 0, PictureAfter::kDropped, reused);
+            ASSERT_EQ(reused, mask) << "n " << n << " pixels " << pixels;
             for (int x = 0; x < pixels; ++x) {
                 const std::uint8_t* p = original.Pixel(x, 0);
                 const int grey = (p[0] * 114 + p[1] * 587 + p[2] * 299) / 1000;
