@@ -295,9 +295,19 @@ struct Preparation {
     std::uint64_t lastUse = 0;
 };
 
+// The memory of a read's bit planes, claims and cell sums, kept for the next
+// read on the same thread (RecognizePicture): reads of one place do not
+// allocate it again or touch fresh pages.
+struct ScanMemory {
+    std::vector<std::uint64_t> maskBits;
+    std::vector<std::uint64_t> claimBits;
+    std::vector<std::uint8_t> claims;
+    std::vector<std::uint16_t> integral;
+};
+
 class Scanner {
   public:
-    Scanner(Preparation& prepared, const ForegroundMask& mask, int w, int h)
+    Scanner(Preparation& prepared, const ForegroundMask& mask, int w, int h, ScanMemory& memory)
         : entries_(*prepared.entries),
           mask_(mask),
           w_(w),
@@ -310,11 +320,14 @@ class Scanner {
           siftMade_(prepared.siftMade),
           tolerances_(prepared.tolerances),
           stripKeys_(prepared.stripKeys),
-          claim_(new std::uint8_t[static_cast<std::size_t>(w) * h]),
+          maskBits_(memory.maskBits),
+          claim_(memory.claims),
           unclaimedRow_(static_cast<std::size_t>(w), 0),
+          claimBits_(memory.claimBits),
           claimedFrom_(h, w),
           claimedTo_(h, -1),
-          rowPrefix_(h + 1) {
+          rowPrefix_(h + 1),
+          integral_(memory.integral) {
         rowWords_ = static_cast<std::size_t>(w) / 64 + 2;
         maskBits_.assign(rowWords_ * h, 0);
         claimBits_.assign(rowWords_ * h, 0);
@@ -322,8 +335,11 @@ class Scanner {
         // 2^16: every count taken from it is of a window of at most 32767
         // cells, so differences of its values are exact.
         const std::size_t stride = static_cast<std::size_t>(w) + 1;
-        integral_.reset(new std::uint16_t[stride * (h + 1) + kColumnPadding]);
-        std::fill(integral_.get(), integral_.get() + stride, std::uint16_t{0});
+        // A row's claims are cleared when it gets its first (Place), and
+        // every cell sum is written below.
+        claim_.resize(static_cast<std::size_t>(w) * h);
+        integral_.resize(stride * (h + 1) + kColumnPadding);
+        std::fill(integral_.data(), integral_.data() + stride, std::uint16_t{0});
         for (int y = 0; y < h; ++y) {
             const std::uint8_t* row = mask.data() + static_cast<std::size_t>(y) * w;
             std::uint64_t* bits = maskBits_.data() + rowWords_ * y;
@@ -331,7 +347,7 @@ class Scanner {
             int count = 0;
             for (std::size_t k = 0; k < rowWords_; ++k) count += CountBits(bits[k]);
             rowPrefix_[y + 1] = rowPrefix_[y] + count;
-            SumRow(row, w, integral_.get() + stride * y, integral_.get() + stride * (y + 1));
+            SumRow(row, w, integral_.data() + stride * y, integral_.data() + stride * (y + 1));
         }
     }
 
@@ -449,8 +465,8 @@ class Scanner {
         const std::size_t stride = static_cast<std::size_t>(w_) + 1;
         for (int y = 0; y + H <= h_; ++y) {
             if (!zeroHasCandidates && rowPrefix_[y + H] == rowPrefix_[y]) continue;
-            bandTop_ = integral_.get() + stride * y;
-            bandBottom_ = integral_.get() + stride * (y + H);
+            bandTop_ = integral_.data() + stride * y;
+            bandBottom_ = integral_.data() + stride * (y + H);
             ScanRow(g, table, sift.usable ? &sift : nullptr, y);
         }
     }
@@ -464,8 +480,8 @@ class Scanner {
     // Foreground cells of the window W x H at (x, y).
     int WindowCount(int x, int y, int W, int H) const {
         const std::size_t stride = static_cast<std::size_t>(w_) + 1;
-        const std::uint16_t* top = integral_.get() + stride * y;
-        const std::uint16_t* bottom = integral_.get() + stride * (y + H);
+        const std::uint16_t* top = integral_.data() + stride * y;
+        const std::uint16_t* bottom = integral_.data() + stride * (y + H);
         return static_cast<std::uint16_t>(bottom[x + W] - top[x + W] - bottom[x] + top[x]);
     }
 
@@ -711,8 +727,8 @@ class Scanner {
         // Tolerant entries are at most kSubPixelMaxWidth wide.
         std::uint16_t columns[kSubPixelMaxWidth + kColumnPadding] = {};
         const std::size_t stride = static_cast<std::size_t>(w_) + 1;
-        const std::uint16_t* top = integral_.get() + stride * y + left;
-        const std::uint16_t* bottom = integral_.get() + stride * (y + e.bitmapHeight) + left;
+        const std::uint16_t* top = integral_.data() + stride * y + left;
+        const std::uint16_t* bottom = integral_.data() + stride * (y + e.bitmapHeight) + left;
         for (int c = 0; c < e.bitmapWidth; ++c) {
             columns[c] =
                 static_cast<std::uint16_t>(bottom[c + 1] - top[c + 1] - bottom[c] + top[c]);
@@ -913,8 +929,8 @@ class Scanner {
             return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
         };
         const std::size_t stride = static_cast<std::size_t>(w_) + 1;
-        const std::uint16_t* above = integral_.get() + stride * windowY_ + left;
-        const std::uint16_t* below = integral_.get() + stride * (windowY_ + c.height) + left;
+        const std::uint16_t* above = integral_.data() + stride * windowY_ + left;
+        const std::uint16_t* below = integral_.data() + stride * (windowY_ + c.height) + left;
         for (; col < c.width; col += 8) {
             const __m128i right = _mm_sub_epi16(load(below + col + 1), load(above + col + 1));
             const __m128i here = _mm_sub_epi16(load(below + col), load(above + col));
@@ -934,8 +950,8 @@ class Scanner {
     void StripCells(const SiftClass& c) {
         const std::size_t stride = static_cast<std::size_t>(w_) + 1;
         const int left = windowX_ + c.leftPad;
-        const std::uint16_t* above = integral_.get() + stride * windowY_ + left;
-        const std::uint16_t* below = integral_.get() + stride * (windowY_ + c.height) + left;
+        const std::uint16_t* above = integral_.data() + stride * windowY_ + left;
+        const std::uint16_t* below = integral_.data() + stride * (windowY_ + c.height) + left;
         // The cells of the class's rows in the columns left of each edge.
         auto before = [&](int edge) {
             return static_cast<std::uint16_t>(below[edge] - above[edge]);
@@ -953,7 +969,7 @@ class Scanner {
     void RowCells(const SiftClass& c) {
         std::uint8_t* cells = classCells_.data() + c.strips + c.width;
         const std::size_t stride = static_cast<std::size_t>(w_) + 1;
-        const std::uint16_t* sums = integral_.get() + stride * windowY_ + windowX_ + c.leftPad;
+        const std::uint16_t* sums = integral_.data() + stride * windowY_ + windowX_ + c.leftPad;
         // The cells of the bitmap's columns in the rows above row r.
         auto above = static_cast<std::uint16_t>(sums[c.width] - sums[0]);
         for (int r = 0; r < c.height; ++r) {
@@ -1528,7 +1544,7 @@ class Scanner {
     void Place(int entry, int x, int y) {
         const GlyphEntry& e = entries_[entry];
         for (int r = y; r < y + e.outerHeight; ++r) {
-            std::uint8_t* row = claim_.get() + static_cast<std::size_t>(r) * w_;
+            std::uint8_t* row = claim_.data() + static_cast<std::size_t>(r) * w_;
             // A row's claims are cleared when it gets its first.
             if (claimedTo_[r] < 0) std::memset(row, 0, static_cast<std::size_t>(w_));
             std::uint8_t* claims = row + x;
@@ -1549,7 +1565,7 @@ class Scanner {
     }
     const std::uint8_t* ClaimAt(int x, int y) const {
         if (claimedTo_[y] < 0) return unclaimedRow_.data() + x;
-        return claim_.get() + static_cast<std::size_t>(y) * w_ + x;
+        return claim_.data() + static_cast<std::size_t>(y) * w_ + x;
     }
 
     const GlyphList& entries_;
@@ -1576,18 +1592,18 @@ class Scanner {
     int firstClaimedRow_ = INT_MAX;  // rows with claimed cells lie in [first, last]
     int lastClaimedRow_ = -1;
     std::size_t rowWords_ = 0;
-    std::vector<std::uint64_t> maskBits_;  // the mask, rowWords_ words per row
+    std::vector<std::uint64_t>& maskBits_;  // the mask, rowWords_ words per row
     // The claim map: claimed cells hold the columns left to their glyph's
     // right edge. Rows with no claim (claimedTo_ -1) are not cleared; they
     // read as unclaimedRow_.
-    std::unique_ptr<std::uint8_t[]> claim_;
+    std::vector<std::uint8_t>& claim_;
     std::vector<std::uint8_t> unclaimedRow_;
-    std::vector<std::uint64_t> claimBits_;  // its non-zero cells, as maskBits_
-    std::vector<int> claimedFrom_;          // per row, the claimed columns lie in [from, to]
+    std::vector<std::uint64_t>& claimBits_;  // its non-zero cells, as maskBits_
+    std::vector<int> claimedFrom_;           // per row, the claimed columns lie in [from, to]
     std::vector<int> claimedTo_;
     std::vector<int> rowPrefix_;
     std::vector<std::int32_t> sifted_;                  // ScanRow's candidates left by SiftByStrips
-    std::unique_ptr<std::uint16_t[]> integral_;         // (w + 1) x (h + 1), see the constructor
+    std::vector<std::uint16_t>& integral_;              // (w + 1) x (h + 1), see the constructor
     const std::uint16_t* bandTop_ = nullptr;            // integral_ rows of the band's top
     const std::uint16_t* bandBottom_ = nullptr;         // and of the row below it
     std::vector<std::uint64_t> positions_;              // MarkWindowsInRange
@@ -1810,7 +1826,8 @@ std::string RecognizePicture(DictionarySlot& slot, CaptureBuffer& picture, Colou
     if (mask.size() != static_cast<std::size_t>(w) * h) return {};
     const bool exact = s - kExactAbove > kSimilarityEpsilon;
     Preparation& prepared = PreparationFor(reader.list(), s, exact);
-    Scanner scanner(prepared, mask, w, h);
+    thread_local ScanMemory memory;
+    Scanner scanner(prepared, mask, w, h, memory);
     scanner.Run();
     return AssembleText(*prepared.entries, scanner.placements(), separator, glyphs);
 }
