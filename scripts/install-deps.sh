@@ -3,7 +3,7 @@
 #
 #   scripts/install-deps.sh run    what ./run.sh needs: build the program and
 #                                  its tools (with Tesseract and its Chinese
-#                                  language and script data, which
+#                                  language and script data and ICU, which
 #                                  labelling pictures for a dictionary
 #                                  reads with), run the local
 #                                  store, the practice round on a virtual
@@ -38,7 +38,10 @@ packages=(
   zlib1g-dev libpng-dev libfreetype-dev libssl-dev
   # labelling pictures with names (kelvane-ocr label, the glyph studio):
   # the recogniser with its Simplified Chinese language and Han script models
-  libtesseract-dev tesseract-ocr-chi-sim tesseract-ocr-script-hans
+  # and its Traditional Chinese language model, whose reads ICU's
+  # transliterator turns into simplified characters
+  libtesseract-dev tesseract-ocr-chi-sim tesseract-ocr-script-hans tesseract-ocr-chi-tra
+  libicu-dev
   # X11 platform layer
   libx11-dev libxext-dev libxtst-dev libxi-dev xvfb openbox x11-utils
   # store (the local one's certificates are made with openssl)

@@ -14,7 +14,7 @@
 # its own seed, so the same dictionary comes out each time. The shop places
 # its text between pixels, so a character has a shape for each quarter
 # pixel it may start at: 64 shops show each of the 50 sample names six or
-# seven times, of which the labeller names most (about one line in twenty
+# seven times, of which the labeller names most (about one line in forty
 # is refused, and a few names with characters it misreads at this size
 # may never be named). The screenshots are labelled in one run, so the
 # glyphs of lines named on one help name lines refused on another. The

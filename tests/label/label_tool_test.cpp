@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <sstream>
 
 #include "label/painted_shop.h"
@@ -111,6 +112,39 @@ TEST_F(LabelTool, NamesRightOrRefusesAndItsPlanIsLearned) {
     const ToolResult checked =
         RunOcr({"check", "--dict", dictionary, "--plan", folder.Path("plan.txt")});
     EXPECT_EQ(checked.exitCode, 0) << checked.out << checked.err;
+}
+
+TEST_F(LabelTool, NamesSmallCharactersTheSimplifiedModelsMisread) {
+    // At shop size the simplified models read 兔 as 免 and 骰 as other
+    // characters in every form; the traditional model reads them, its
+    // 幸運 turned into 幸运. 夜莺 is no roster name, one character from
+    // 夜枭 and from 夜叉, and stays refused.
+    for (const char* hero : {"月兔", "夜枭", "夜叉", "苍鹰", "天罡剑圣"})
+        Touch("run/hero/" + std::string(hero) + ".png");
+    Touch("run/equipment/幸运骰子.png");
+    std::vector<PaintedShop> shops;
+    std::vector<std::string> pictures;
+    for (const int seed : {1, 2}) {
+        shops.push_back(PaintShop({"月兔", "夜枭", "天罡剑圣", "夜莺", "苍鹰"}, 5, "幸运骰子", seed,
+                                  seed % 2 == 1));
+        pictures.push_back(folder.Path("商店" + std::to_string(seed) + ".png"));
+        shops.back().picture.Save(pictures.back());
+    }
+
+    const ToolResult labelled = RunOcr({"label", "--roster", run, pictures[0], pictures[1]});
+    ASSERT_EQ(labelled.exitCode, 1) << labelled.err;  // 夜莺 at least is refused
+    std::map<std::string, int> named;
+    for (const std::string& line : Lines(labelled.out)) {
+        const PlanLine plan = ParsePlanLine(line);
+        const std::size_t shop = plan.picture == pictures[0] ? 0 : 1;
+        const ShopText* text = shops[shop].TextAt(plan.box);
+        ASSERT_NE(text, nullptr) << line;
+        EXPECT_EQ(plan.name, text->utf8) << "a wrong name: " << line;
+        ++named[plan.name];
+    }
+    EXPECT_EQ(named["月兔"], 2) << labelled.out << labelled.err;
+    EXPECT_EQ(named["幸运骰子"], 2) << labelled.out << labelled.err;
+    EXPECT_EQ(named.count("夜莺"), 0u);
 }
 
 TEST_F(LabelTool, BadInputIsOneLineAndNoPlan) {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The two package sets of scripts/install-deps.sh: running the program pulls
 # in nothing that only tests, benchmarks or the Windows build use, and the
-# test set holds all of the run set. Labelling (Tesseract and its Chinese
-# language and script data) is part of making a dictionary, so running installs it.
+# test set holds all of the run set. Labelling (Tesseract, its Chinese
+# language and script data, and ICU) is part of making a dictionary, so running installs it.
 set -uo pipefail
 script=$(dirname "$0")/../../scripts/install-deps.sh
 run=$("$script" run --list) || { echo "FAIL: run --list"; exit 1; }
@@ -17,7 +17,7 @@ for only_tests in clang libclang-rt-14-dev clang-format libgtest-dev libgmock-de
   fi
   grep -qxF -- "$only_tests" <<<"$test" || { echo "FAIL: the test set lacks $only_tests"; failures=$((failures + 1)); }
 done
-for to_run in libtesseract-dev tesseract-ocr-chi-sim tesseract-ocr-script-hans; do
+for to_run in libtesseract-dev tesseract-ocr-chi-sim tesseract-ocr-script-hans tesseract-ocr-chi-tra libicu-dev; do
   grep -qxF -- "$to_run" <<<"$run" || { echo "FAIL: the run set lacks $to_run"; failures=$((failures + 1)); }
 done
 while read -r package; do

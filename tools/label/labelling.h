@@ -14,7 +14,7 @@
 // line refused, so a name missing from the roster stays refused.
 //
 // Memory: per refused line its pixels, and the learned glyphs; pictures
-// are not kept. Speed: about 13 ms per recogniser read, four reads per
+// are not kept. Speed: about 13 ms per recogniser read, eight reads per
 // line; the glyph rounds take a few milliseconds (bench/label).
 #pragma once
 

@@ -2,6 +2,8 @@
 
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
+#include <unicode/translit.h>
+#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <cmath>
@@ -62,7 +64,8 @@ GreyPicture Binarised(const engine::CaptureBuffer& part, std::string_view colour
     return out;
 }
 
-// A grey threshold description ("#N") raised by `raise`; empty for any other.
+// A grey threshold description ("#N") raised by `raise` (lowered when
+// negative); empty for any other.
 std::string RaisedThreshold(std::string_view colour, int raise) {
     if (colour.size() < 2 || colour[0] != '#') return {};
     int threshold = 0;
@@ -71,16 +74,21 @@ std::string RaisedThreshold(std::string_view colour, int raise) {
         threshold = threshold * 10 + (c - '0');
     }
     if (threshold + raise < 1 || threshold + raise > 254) return {};
-    return "#" + std::to_string(threshold + raise);
+    std::string raised = "#";
+    raised += std::to_string(threshold + raise);
+    return raised;
 }
 
 enum class FormKind { kBinarised, kGrey, kInverted };
 
-// The recogniser's two models of Simplified Chinese: the language's and the
+// The recogniser's two models of Simplified Chinese, the language's and the
 // script's (trained on more text, it reads some characters the other
-// misses).
-enum class Model { kLanguage = 0, kScript = 1 };
-constexpr int kModelCount = 2;
+// misses), and its model of Traditional Chinese: trained on other text
+// again, it reads small characters both others misread (骰, 兔), and a
+// character the two scripts share is the same character. Its reads are
+// turned into simplified characters before they are compared.
+enum class Model { kLanguage = 0, kScript = 1, kTraditional = 2 };
+constexpr int kModelCount = 3;
 
 struct ModelData {
     Model model;
@@ -88,21 +96,24 @@ struct ModelData {
     const char* package;
 };
 constexpr ModelData kModels[] = {{Model::kLanguage, "chi_sim", "tesseract-ocr-chi-sim"},
-                                 {Model::kScript, "HanS", "tesseract-ocr-script-hans"}};
+                                 {Model::kScript, "HanS", "tesseract-ocr-script-hans"},
+                                 {Model::kTraditional, "chi_tra", "tesseract-ocr-chi-tra"}};
 
 struct Form {
     Model model;
     int margin;  // pixels of the picture kept around the line
     int factor;  // the scale
     FormKind kind;
-    int thresholdRaise;  // binarised forms: over the colour description's threshold
+    int thresholdRaise;  // binarised forms: over (under, negative) the colour's threshold
     tesseract::PageSegMode mode;
 };
 
 // Chosen by measurement on shops of two renderers (bench/label): each reads
 // lines the others miss, and none alone is safe to trust. Reading the line
 // as raw text (no search for words) reads the game's short names best; the
-// raised threshold thins characters whose strokes run together.
+// raised threshold thins characters whose strokes run together. The
+// traditional model, at a threshold 30 grey levels lower (strokes a pixel
+// thicker), read small characters all the others misread (兔, 骰, 枭).
 constexpr Form kForms[] = {
     {Model::kLanguage, kReadMargin, 3, FormKind::kBinarised, 0, tesseract::PSM_RAW_LINE},
     {Model::kLanguage, kReadMargin, 3, FormKind::kBinarised, 15, tesseract::PSM_RAW_LINE},
@@ -111,6 +122,40 @@ constexpr Form kForms[] = {
     {Model::kLanguage, kReadMargin, 2, FormKind::kGrey, 0, tesseract::PSM_SINGLE_LINE},
     {Model::kLanguage, 2 * kReadMargin, 4, FormKind::kBinarised, 0, tesseract::PSM_SINGLE_LINE},
     {Model::kScript, kReadMargin, 4, FormKind::kInverted, 0, tesseract::PSM_RAW_LINE},
+    {Model::kTraditional, kReadMargin, 3, FormKind::kBinarised, -30, tesseract::PSM_RAW_LINE},
+};
+
+// ICU's transliteration of traditional characters into simplified ones
+// (幸運 to 幸运); simplified characters are left as they are.
+class ToSimplified {
+  public:
+    ToSimplified() {
+        UErrorCode status = U_ZERO_ERROR;
+        transliterator_.reset(
+            icu::Transliterator::createInstance("Hant-Hans", UTRANS_FORWARD, status));
+        if (U_FAILURE(status)) transliterator_.reset();
+    }
+    bool Ready() const { return transliterator_ != nullptr; }
+
+    std::string Text(const std::string& utf8) const {
+        icu::UnicodeString text = icu::UnicodeString::fromUTF8(utf8);
+        transliterator_->transliterate(text);
+        std::string out;
+        return text.toUTF8String(out);
+    }
+    // Each character alone; one that turns into more than one is kept.
+    std::u32string Characters(const std::u32string& characters) const {
+        std::u32string out;
+        for (const char32_t c : characters) {
+            icu::UnicodeString one(static_cast<UChar32>(c));
+            transliterator_->transliterate(one);
+            out += one.countChar32() == 1 ? static_cast<char32_t>(one.char32At(0)) : c;
+        }
+        return out;
+    }
+
+  private:
+    std::unique_ptr<icu::Transliterator> transliterator_;
 };
 
 }  // namespace
@@ -165,6 +210,7 @@ std::vector<std::uint8_t> ScaleBicubic(const std::vector<std::uint8_t>& pixels, 
 
 struct LineReader::Engine {
     tesseract::TessBaseAPI apis[kModelCount];
+    ToSimplified toSimplified;
 
     LineRead Read(Model model, const GreyPicture& grey) {
         tesseract::TessBaseAPI& api = apis[static_cast<int>(model)];
@@ -192,6 +238,10 @@ struct LineReader::Engine {
             } while (choice.Next());
             read.choices.push_back(std::move(choices));
         } while (symbols->Next(tesseract::RIL_SYMBOL));
+        if (model == Model::kTraditional) {
+            read.text = toSimplified.Text(read.text);
+            for (std::u32string& choices : read.choices) choices = toSimplified.Characters(choices);
+        }
         return read;
     }
 };
@@ -200,6 +250,11 @@ LineReader::LineReader() : engine_(std::make_unique<Engine>()) {
     // Tesseract's own threads only slow a labelling run down on a busy
     // machine; a caller that wants them sets the variable itself.
     setenv("OMP_THREAD_LIMIT", "1", 0);
+    if (!engine_->toSimplified.Ready()) {
+        error_ = "ICU's transliteration of traditional characters is missing (install libicu)";
+        engine_.reset();
+        return;
+    }
     for (const ModelData& model : kModels) {
         tesseract::TessBaseAPI& api = engine_->apis[static_cast<int>(model.model)];
         if (api.Init(nullptr, model.language) != 0) {

@@ -1,14 +1,17 @@
 // Reads a line of the game's text with the general recogniser (Tesseract,
-// its Simplified Chinese language and Han script models), kept loaded: the
-// line is cut out with a margin, scaled up and read in seven forms
-// (binarised with the feature's colour description after scaling, and with
-// a higher threshold; grey, inverted or not, at three scales; as a raw line
-// or as a line of words; one with the script's model), since each form
-// reads some lines the others miss. Only for labelling pictures; the
-// overlay reads with its own dictionary.
+// its Simplified Chinese language and Han script models and its Traditional
+// Chinese language model), kept loaded: the line is cut out with a margin,
+// scaled up and read in eight forms (binarised with the feature's colour
+// description after scaling, and with a higher threshold; grey, inverted or
+// not, at three scales; as a raw line or as a line of words; one with the
+// script's model; one with the traditional model at a lower threshold,
+// its read turned into simplified characters), since each form reads some
+// lines the others miss. Only for labelling pictures; the overlay reads
+// with its own dictionary.
 //
-// Memory: Tesseract's two models, about 120 MB while the reader lives
-// (kelvane-ocr label's resident size grows by that much); loading them
+// Memory: Tesseract's three models and ICU's transliteration, about 175 MB
+// while the reader lives (kelvane-ocr label's resident size grows by that
+// much, 55 MB of it the traditional model's and ICU's); loading them
 // takes a few seconds. Speed: about 10-25 ms per form and line, as the
 // machine is loaded (bench/label, label_ms_per_shop).
 #pragma once
