@@ -3,8 +3,9 @@
 // leaving once the run's time is up:
 //
 //   start    the version gate and usage registry, then the line-up load
-//   refresh  the online counter, with the seen mark where the counts are kept,
-//            every 12 s
+//   refresh  the online counter every 12 s, with the seen mark where the
+//            counts are kept (at each refresh on a fresh connection, once a
+//            minute on a kept one)
 //   exit     the offline mark
 //
 // Copies start over a ramp (--ramp-seconds, by default 12 s or one second
@@ -283,7 +284,10 @@ int main(int argc, char** argv) {
     }
 
     // What the server spends with nothing to do (its background threads, the
-    // sweep), taken off the load's figure.
+    // sweep), taken off the load's figure: measured once the work the
+    // preparation left it (purging the rows of the last run) is done, so
+    // that the load's figure is not made smaller by it.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
     const double idleFrom = ServerCpuMs(serverPid);
     const double replicaIdleFrom = replicaPid > 0 ? ServerCpuMs(replicaPid) : 0;
     std::this_thread::sleep_for(std::chrono::seconds(3));
@@ -524,6 +528,7 @@ int main(int argc, char** argv) {
     figure("server_cpu_ms_per_refresh",
            steadyRefreshes > 0 ? loadCpuMs / static_cast<double>(steadyRefreshes) : 0, "ms");
     figure("server_cpu_percent", (cpuTo - cpuFrom) / steadyS / 10, "%");
+    figure("server_idle_cpu_ms_per_s", idleMsPerS, "ms");
     if (replicaPid > 0) {
         const double replicaLoadMs =
             std::max(0.0, replicaCpuTo - replicaCpuFrom - replicaIdleMsPerS * steadyS);
