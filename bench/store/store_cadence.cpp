@@ -42,6 +42,7 @@
 //
 // Exit status: 0 when the rows came out exact, 1 when not, 2 on bad
 // arguments or an unreachable store.
+#include <time.h>
 #include <unistd.h>
 #include <algorithm>
 #include <atomic>
@@ -50,12 +51,10 @@
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
-#include <fstream>
 #include <mutex>
 #include <optional>
 #include <queue>
 #include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -135,20 +134,13 @@ std::string MacOf(int machine) {
     return text;
 }
 
-// The server's CPU time so far (user and system), from /proc.
+// The server's CPU time so far (user and system, every thread's), to the
+// nanosecond: /proc's ticks of 10 ms are as much as a small run's idle time.
 double ServerCpuMs(int pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(in, line);
-    const auto close = line.rfind(')');
-    if (close == std::string::npos) return 0;
-    std::istringstream fields(line.substr(close + 2));
-    std::string field;
-    double ticks = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14 || i == 15) ticks += std::stod(field);
-    }
-    return ticks * 1000.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    clockid_t clock;
+    timespec time{};
+    if (::clock_getcpuclockid(pid, &clock) != 0 || ::clock_gettime(clock, &time) != 0) return 0;
+    return static_cast<double>(time.tv_sec) * 1000.0 + static_cast<double>(time.tv_nsec) / 1e6;
 }
 
 std::int32_t Count(RemoteStore& admin, const std::string& query) {
