@@ -42,7 +42,6 @@
 //
 // Exit status: 0 when the rows came out exact, 1 when not, 2 on bad
 // arguments or an unreachable store.
-#include <time.h>
 #include <unistd.h>
 #include <algorithm>
 #include <atomic>
@@ -60,6 +59,7 @@
 #include <vector>
 
 #include "lineup/store_lineups.h"
+#include "server_cpu.h"
 #include "store/machine_identity.h"
 #include "store/remote_store.h"
 #include "store/startup_duties.h"
@@ -74,6 +74,7 @@ using kelvane::store::GateOutcome;
 using kelvane::store::RemoteStore;
 using kelvane::store::StoreSettings;
 using Clock = std::chrono::steady_clock;
+using kelvane::bench::ServerCpuMs;
 
 constexpr auto kPeriod = std::chrono::seconds(12);
 
@@ -132,15 +133,6 @@ std::string MacOf(int machine) {
     std::snprintf(text, sizeof text, "02-00-00-%02X-%02X-%02X", (machine >> 16) & 0xFF,
                   (machine >> 8) & 0xFF, machine & 0xFF);
     return text;
-}
-
-// The server's CPU time so far (user and system, every thread's), to the
-// nanosecond: /proc's ticks of 10 ms are as much as a small run's idle time.
-double ServerCpuMs(int pid) {
-    clockid_t clock;
-    timespec time{};
-    if (::clock_getcpuclockid(pid, &clock) != 0 || ::clock_gettime(clock, &time) != 0) return 0;
-    return static_cast<double>(time.tv_sec) * 1000.0 + static_cast<double>(time.tv_nsec) / 1e6;
 }
 
 std::int32_t Count(RemoteStore& admin, const std::string& query) {
