@@ -173,6 +173,9 @@ start_server() {
   rm -f "$socket" "$pidfile"
   mkdir -p "$tmp"
   echo "$tls" >"$dir/tls-mode"
+  # The query cache on demand: only statements that ask for it (the counts
+  # row, read at every refresh of every copy) are kept there, until their
+  # table changes.
   setsid mariadbd --no-defaults "${as_root[@]}" "${with_tls[@]}" \
     --datadir="$data" --tmpdir="$tmp" --socket="$socket" --pid-file="$pidfile" \
     --log-error="$log" --port="$port" --bind-address=127.0.0.1 --skip-name-resolve \
@@ -181,6 +184,7 @@ start_server() {
     --thread-handling="$thread_handling" --thread-cache-size=600 --back-log=1024 \
     "${many_files[@]}" \
     --performance-schema=OFF --innodb-buffer-pool-size=64M \
+    --query-cache-type=DEMAND --query-cache-size=1M \
     --innodb-flush-log-at-trx-commit=2 "${logging[@]}" --event-scheduler=ON \
     </dev/null >>"$log" 2>&1 &
   wait_ready && return 0

@@ -10,15 +10,18 @@
 # KELVANE_BENCH_STORE_COPIES (default 100 1000 5000), four ways side by side
 # on one primary with a replica: counting rows (the statements of a store
 # without the kept counts), the kept counts on a fresh connection per duty,
-# on connections each copy keeps, and those with the reads on the replica.
+# on connections each copy keeps, and those with the reads on the replica;
+# then what one statement of a refresh costs the primary.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=$(cd "${1:?usage: bench/parts/store.sh BUILD_DIR}" && pwd)
 load=$build/bench/store/kelvane_store_load
 cadence=$build/bench/store/kelvane_store_cadence
-if [ ! -x "$load" ] || [ ! -x "$cadence" ]; then
-  cmake --build "$build" --target kelvane_store_load kelvane_store_cadence >&2
+statement_cost=$build/bench/store/kelvane_store_statement_cost
+if [ ! -x "$load" ] || [ ! -x "$cadence" ] || [ ! -x "$statement_cost" ]; then
+  cmake --build "$build" --target kelvane_store_load kelvane_store_cadence \
+    kelvane_store_statement_cost >&2
 fi
 unset KELVANE_STORE_PORT KELVANE_STORE_DATABASE
 
@@ -95,4 +98,8 @@ for n in ${KELVANE_BENCH_STORE_COPIES:-100 1000 5000}; do
       --seconds "${KELVANE_BENCH_STORE_SECONDS:-48}" "${options[@]}" || exact=0
   done
 done
+# What one statement of a refresh costs the primary, at the pace of 5000
+# copies, with and without the query cache, and without the pause.
+"$statement_cost" --client "$KELVANE_STORE_DIR/client.ini" --admin "$KELVANE_STORE_DIR/admin.ini" \
+  --database cadence_counts --server-pid "$server_pid"
 echo "figure store_rows_exact $exact flag"

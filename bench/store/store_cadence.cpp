@@ -3,8 +3,9 @@
 // leaving once the run's time is up:
 //
 //   start    the version gate and usage registry, then the line-up load
-//   refresh  the online counter, with the seen mark where the counts are kept,
-//            every 12 s
+//   refresh  the online counter every 12 s, with the seen mark where the
+//            counts are kept (at each refresh on a fresh connection, once a
+//            minute on a kept one)
 //   exit     the offline mark
 //
 // Copies start over a ramp (--ramp-seconds, by default 12 s or one second
@@ -49,17 +50,16 @@
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
-#include <fstream>
 #include <mutex>
 #include <optional>
 #include <queue>
 #include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "lineup/store_lineups.h"
+#include "server_cpu.h"
 #include "store/machine_identity.h"
 #include "store/remote_store.h"
 #include "store/startup_duties.h"
@@ -74,6 +74,7 @@ using kelvane::store::GateOutcome;
 using kelvane::store::RemoteStore;
 using kelvane::store::StoreSettings;
 using Clock = std::chrono::steady_clock;
+using kelvane::bench::ServerCpuMs;
 
 constexpr auto kPeriod = std::chrono::seconds(12);
 
@@ -132,22 +133,6 @@ std::string MacOf(int machine) {
     std::snprintf(text, sizeof text, "02-00-00-%02X-%02X-%02X", (machine >> 16) & 0xFF,
                   (machine >> 8) & 0xFF, machine & 0xFF);
     return text;
-}
-
-// The server's CPU time so far (user and system), from /proc.
-double ServerCpuMs(int pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(in, line);
-    const auto close = line.rfind(')');
-    if (close == std::string::npos) return 0;
-    std::istringstream fields(line.substr(close + 2));
-    std::string field;
-    double ticks = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14 || i == 15) ticks += std::stod(field);
-    }
-    return ticks * 1000.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
 std::int32_t Count(RemoteStore& admin, const std::string& query) {
@@ -283,7 +268,10 @@ int main(int argc, char** argv) {
     }
 
     // What the server spends with nothing to do (its background threads, the
-    // sweep), taken off the load's figure.
+    // sweep), taken off the load's figure: measured once the work the
+    // preparation left it (purging the rows of the last run) is done, so
+    // that the load's figure is not made smaller by it.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
     const double idleFrom = ServerCpuMs(serverPid);
     const double replicaIdleFrom = replicaPid > 0 ? ServerCpuMs(replicaPid) : 0;
     std::this_thread::sleep_for(std::chrono::seconds(3));
@@ -524,6 +512,7 @@ int main(int argc, char** argv) {
     figure("server_cpu_ms_per_refresh",
            steadyRefreshes > 0 ? loadCpuMs / static_cast<double>(steadyRefreshes) : 0, "ms");
     figure("server_cpu_percent", (cpuTo - cpuFrom) / steadyS / 10, "%");
+    figure("server_idle_cpu_ms_per_s", idleMsPerS, "ms");
     if (replicaPid > 0) {
         const double replicaLoadMs =
             std::max(0.0, replicaCpuTo - replicaCpuFrom - replicaIdleMsPerS * steadyS);

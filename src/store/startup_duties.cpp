@@ -193,27 +193,46 @@ std::optional<std::int32_t> UpdateOnlineCounter(RefreshConnections& kept,
                                                 const std::string& macText, DutyWindows& windows) {
     const auto start = RemoteStore::Clock::now();
     RemoteStore& primary = kept.primary;
-    const bool wasOpen = primary.IsOpen();
-    if (wasOpen) {
-        primary.BeginExchange(settings.deadlineMs);
+    // A connection opened anew may follow a restart of the server, after
+    // which the sweep may have taken this copy out: it marks at once.
+    const auto open = [&](const StoreSettings& with) {
+        kept.markedAt.reset();
+        primary.Connect(with);
+    };
+    bool reopened = !primary.IsOpen();
+    if (reopened) {
+        open(settings);
     } else {
-        primary.Connect(settings);
+        primary.BeginExchange(settings.deadlineMs);
     }
-    // Seen first, so that the count holds this copy too.
-    bool seen = primary.Execute(statements::kMarkSeen, {macText});
-    if (!seen && wasOpen && !primary.MissedDeadline() &&
-        !IsNotMigrated(primary.LastServerError())) {
-        // The kept connection is gone (the server restarted, let it go or
-        // ended it): a new one, within what is left of the deadline.
+    // After the first statement on a kept connection failed: true when the
+    // connection is gone (the server restarted, let it go or ended it) and a
+    // new one is open, within what is left of the deadline.
+    const auto reopen = [&] {
+        if (reopened || primary.LastError().empty() || primary.MissedDeadline() ||
+            IsNotMigrated(primary.LastServerError())) {
+            return false;
+        }
+        reopened = true;
         StoreSettings rest = settings;
         rest.deadlineMs = DeadlineLeftMs(start, settings.deadlineMs);
-        primary.Connect(rest);
-        seen = primary.Execute(statements::kMarkSeen, {macText});
-    }
-    if (!seen && IsNotMigrated(primary.LastServerError())) SayNotMigrated();
-    if (primary.MissedDeadline()) {
-        primary.Close();
-        return std::nullopt;
+        open(rest);
+        return true;
+    };
+
+    // Seen first, so that the count holds this copy too.
+    if (!kept.markedAt || start - *kept.markedAt >= kSeenMarkPeriod) {
+        bool seen = primary.Execute(statements::kMarkSeen, {macText});
+        if (!seen && reopen()) seen = primary.Execute(statements::kMarkSeen, {macText});
+        if (seen) {
+            kept.markedAt = start;
+        } else if (IsNotMigrated(primary.LastServerError())) {
+            SayNotMigrated();
+        }
+        if (primary.MissedDeadline()) {
+            primary.Close();
+            return std::nullopt;
+        }
     }
 
     // The count from a replica when there are any; from the primary when
@@ -237,9 +256,13 @@ std::optional<std::int32_t> UpdateOnlineCounter(RefreshConnections& kept,
         }
         if (!online) primary.BeginExchange(DeadlineLeftMs(start, settings.deadlineMs));
     }
+    const auto countOnPrimary = [&] {
+        return ReadCount(primary, statements::kSelectOnlineCount, "online",
+                         statements::kSelectOnline);
+    };
     if (!online) {
-        online =
-            ReadCount(primary, statements::kSelectOnlineCount, "online", statements::kSelectOnline);
+        online = countOnPrimary();
+        if (!primary.LastError().empty() && reopen()) online = countOnPrimary();
     }
     // A connection that failed is not kept: the next refresh opens another.
     if (!online || !primary.LastError().empty()) primary.Close();

@@ -6,6 +6,7 @@
 // program runs the gate before its windows show and the others on workers.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -59,19 +60,30 @@ GateOutcome RunVersionGate(RemoteStore& storeConnection, const StoreSettings& se
 // answer within the deadline the label is left as it was: no value.
 std::optional<std::int32_t> UpdateOnlineCounter(const StoreSettings& settings,
                                                 const std::string& macText, DutyWindows& windows);
-// The connections a copy keeps from one refresh to the next: one to the
-// primary for its seen mark, and one to a replica (StoreSettings::readHosts)
-// for the count.
+// How often a running copy marks itself seen: the sweep takes out the rows
+// not seen for two minutes, so a mark a minute leaves room for four
+// refreshes in a row that miss their deadline.
+inline constexpr std::chrono::seconds kSeenMarkPeriod{60};
+
+// What a copy keeps from one refresh to the next: a connection to the
+// primary for its seen mark, one to a replica (StoreSettings::readHosts)
+// for the count, and when it last marked itself seen.
 struct RefreshConnections {
     RemoteStore primary;
     RemoteStore replica;
+    // When the last seen mark that the primary took was sent; none before
+    // the first, and after the primary's connection had to be opened anew.
+    std::optional<RemoteStore::Clock::time_point> markedAt;
 };
 
-// The same on connections kept in `kept`: a refresh on open connections
-// costs two statements and no sign-in. A connection that is not open, or
-// that the server has let go, is opened within the same deadline; one that
-// failed is closed. The count comes from a replica when readHosts names
-// any that answers, else from the primary.
+// The same on what `kept` holds: most refreshes are the count alone, on a
+// connection already open, and once a minute the seen mark goes first
+// (kSeenMarkPeriod; a mark that failed is sent again at the next refresh).
+// A connection that is not open, or that the server has let go, is opened
+// within the same deadline; one that failed is closed. The count comes from
+// a replica when readHosts names any that answers, else from the primary.
+// A machine whose row another copy marked offline (machines without an
+// adapter share one) counts again from this copy's next mark.
 std::optional<std::int32_t> UpdateOnlineCounter(RefreshConnections& kept,
                                                 const StoreSettings& settings,
                                                 const std::string& macText, DutyWindows& windows);

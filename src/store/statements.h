@@ -29,21 +29,21 @@ inline constexpr std::string_view kSelectOnline = "select on1 from yonghu where 
 inline constexpr std::string_view kMarkOffline = "update yonghu set on1=0 where MAC=?";
 
 // The counts the server keeps (sql/migrations/): one row each, however many
-// machines there are. A store without them answers 3 and 9 instead.
+// machines there are. A store without them answers 3 and 9 instead. The
+// hint asks a MariaDB server whose query cache is on demand
+// (query_cache_type=DEMAND) to answer from its cache, which a change of the
+// counts empties; other servers read it as a comment.
 // Every machine: read `machines`.
 inline constexpr std::string_view kSelectMachineCount =
-    "select machines from yonghu_counts where id=1";
+    "select /*M! SQL_CACHE */ machines from yonghu_counts where id=1";
 // Machines online: read `online`.
 inline constexpr std::string_view kSelectOnlineCount =
-    "select online from yonghu_counts where id=1";
-// This machine still runs, at every refresh. Parameter: macText. The row is
-// written when it is not online or was last seen a minute ago or more: a
-// copy's `seen` is then at most 72 s old (a minute and one period), well
-// inside the sweep's two minutes, and the other refreshes of the minute
-// read the row and change nothing, so the server writes no log for them
-// and fires no trigger.
+    "select /*M! SQL_CACHE */ online from yonghu_counts where id=1";
+// This machine still runs. Parameter: macText. A copy sends it once a
+// minute, not at every refresh (RefreshConnections): its `seen` is then at
+// most 72 s old (a minute and one period), well inside the sweep's two
+// minutes, and the other refreshes of the minute are the count alone.
 inline constexpr std::string_view kMarkSeen =
-    "update yonghu set on1=1, seen=utc_timestamp() where MAC=? and "
-    "(on1<>1 or seen is null or seen<utc_timestamp()-interval 60 second)";
+    "update yonghu set on1=1, seen=utc_timestamp() where MAC=?";
 
 }  // namespace kelvane::store::statements

@@ -171,50 +171,85 @@ TEST_F(MachineCountsTest, ACopyNotSeenForTwoMinutesDropsOut) {
     EXPECT_EQ(Kept(), Truth());
 }
 
-// A refresh writes its row only when the row is not online or was last
-// seen a minute ago or more: the other refreshes of the minute change
-// nothing, and the row is never older than the sweep allows.
-TEST_F(MachineCountsTest, TheSeenMarkWritesTheRowOnceAMinute) {
-    struct Case {
-        const char* mac;
-        int on1;
-        const char* seen;  // SQL
-        bool written;
-    } cases[] = {
-        {"seen-just-now", 1, "utc_timestamp() - interval 30 second", false},
-        {"seen-a-minute-ago", 1, "utc_timestamp() - interval 70 second", true},
-        {"never-seen", 1, "NULL", true},
-        {"left-just-now", 0, "utc_timestamp() - interval 10 second", true},
+// A copy marks itself seen at its first refresh and then once a minute; the
+// refreshes between read the count alone and leave its row as it is. A mark
+// the server refused is sent again at the next refresh, and so is one after
+// the connection had to be opened anew.
+TEST_F(MachineCountsTest, ACopyMarksItselfSeenOnceAMinute) {
+    Admin("insert into yonghu (MAC, on1, seen) values ('a', 1, utc_timestamp() - interval 1 day)");
+    const auto age = [&] {
+        return std::atoi(AdminValue("select timestampdiff(second, seen, utc_timestamp()) as v from "
+                                    "yonghu where MAC='a'")
+                             .c_str());
     };
-    for (const Case& c : cases) {
-        Admin(std::string("insert into yonghu (MAC, on1) values ('") + c.mac + "', " +
-              std::to_string(c.on1) + ")");
-        Admin(std::string("update yonghu set seen=") + c.seen + " where MAC='" + c.mac + "'");
-    }
-    const auto age = [&](const char* mac) {
-        return AdminValue(
-            std::string("select coalesce(timestampdiff(second, seen, utc_timestamp()), -1) as v "
-                        "from yonghu where MAC='") +
-            mac + "'");
+    const auto makeOld = [&] {
+        Admin("update yonghu set seen = utc_timestamp() - interval 50 second where MAC='a'");
     };
     NoWindows windows;
     RefreshConnections kept;
-    for (const Case& c : cases) {
-        const std::string before = age(c.mac);
-        EXPECT_TRUE(UpdateOnlineCounter(kept, client_, c.mac, windows).has_value()) << c.mac;
-        const std::string after = age(c.mac);
-        EXPECT_EQ(AdminValue(std::string("select on1 as v from yonghu where MAC='") + c.mac + "'"),
-                  "1")
-            << c.mac;
-        if (c.written) {
-            EXPECT_LE(std::atoi(after.c_str()), 2) << c.mac;
-            EXPECT_GE(std::atoi(after.c_str()), 0) << c.mac;
-        } else {
-            EXPECT_GE(std::atoi(after.c_str()), std::atoi(before.c_str())) << c.mac;
-        }
+    const auto refresh = [&] { EXPECT_EQ(UpdateOnlineCounter(kept, client_, "a", windows), 1); };
+
+    refresh();
+    EXPECT_LE(age(), 2) << "the first refresh marks";
+    makeOld();
+    refresh();
+    EXPECT_GE(age(), 50) << "a refresh within the minute leaves the row";
+    *kept.markedAt -= kSeenMarkPeriod;
+    refresh();
+    EXPECT_LE(age(), 2) << "a minute after the last mark, the next";
+
+    makeOld();
+    const std::string clientAccount = "'kelvane'@'127.0.0.1', 'kelvane'@'localhost'";
+    Admin("revoke update (seen) on yonghu from " + clientAccount);
+    *kept.markedAt -= kSeenMarkPeriod;
+    ::testing::internal::CaptureStderr();  // the refused mark reads as not migrated
+    refresh();
+    ::testing::internal::GetCapturedStderr();
+    Admin("grant update (seen) on yonghu to " + clientAccount);
+    EXPECT_GE(age(), 50);
+    refresh();
+    EXPECT_LE(age(), 2) << "a refused mark is sent again at the next refresh";
+
+    makeOld();
+    Admin("kill " + AdminValue("select ID as v from information_schema.PROCESSLIST where "
+                               "USER='kelvane' and DB='" +
+                               database_ + "'"));
+    refresh();
+    EXPECT_GE(age(), 50) << "the count alone, on a new connection";
+    refresh();
+    EXPECT_LE(age(), 2) << "a new connection marks at the next refresh";
+    EXPECT_EQ(Kept(), "1/1");
+}
+
+// The count comes from the server's query cache, and a change of the counts
+// empties it: the next read has the new count, on the connection that read
+// the old one from the cache.
+TEST_F(MachineCountsTest, TheCountIsReadFromTheQueryCacheUntilTheCountsChange) {
+    Admin("insert into yonghu (MAC, on1) values ('a', 1), ('b', 1)");
+    const auto hits = [&] {
+        return std::atoll(AdminValue("select variable_value as v from "
+                                     "information_schema.GLOBAL_STATUS where "
+                                     "variable_name='QCACHE_HITS'")
+                              .c_str());
+    };
+    NoWindows windows;
+    RefreshConnections kept;
+    EXPECT_EQ(UpdateOnlineCounter(kept, client_, "a", windows), 2);
+    const long long before = hits();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(UpdateOnlineCounter(kept, client_, "a", windows), 2);
+    EXPECT_GE(hits() - before, 3);
+
+    for (const auto& [change, online] : std::initializer_list<std::pair<const char*, int>>{
+             {"update yonghu set on1=0 where MAC='b'", 1},
+             {"insert into yonghu (MAC, on1) values ('c', 1), ('d', 1)", 3},
+             {"update yonghu set seen = utc_timestamp() - interval 1 hour where MAC='c'", 3},
+             {"call yonghu_sweep()", 2},
+             {"delete from yonghu where MAC='d'", 1},
+         }) {
+        Admin(change);
+        EXPECT_EQ(UpdateOnlineCounter(kept, client_, "a", windows), online) << change;
     }
-    EXPECT_EQ(Kept(), "4/4");
-    EXPECT_EQ(Truth(), Kept());
+    EXPECT_EQ(Kept(), Truth());
 }
 
 // The kept counts are read-only for the client account, and `seen` is the

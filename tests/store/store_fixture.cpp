@@ -108,7 +108,8 @@ void StoreTest::TearDown() {
 void StoreTest::Admin(const std::string& statement) {
     // Each statement is an exchange of its own: a test may take longer than one.
     adminConnection_.BeginExchange();
-    ASSERT_TRUE(adminConnection_.Execute(text::Gbk(statement))) << statement;
+    ASSERT_TRUE(adminConnection_.Execute(text::Gbk(statement)))
+        << statement << ": " << adminConnection_.LastError();
 }
 
 std::int32_t StoreTest::AdminCount(const std::string& query) {
