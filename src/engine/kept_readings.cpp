@@ -47,6 +47,11 @@ KeptReading& KeptReadings::For(ReadingPlace place) {
     return reading;
 }
 
+void KeptReadings::ForgetPixels() {
+    for (auto& kept : kept_)
+        if (kept) kept->seen.clear();
+}
+
 void KeptReadings::Clear() {
     for (auto& kept : kept_) kept.reset();
 }

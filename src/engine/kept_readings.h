@@ -57,6 +57,9 @@ class KeptReadings {
     // The reading kept for `place`; when there is none, an empty one (no
     // pixels seen) in the room of the least recently read place.
     KeptReading& For(ReadingPlace place);
+    // Forgets the pixels seen at every place, so that each reads afresh next
+    // time; the buffers stay.
+    void ForgetPixels();
     void Clear();
 
   private:

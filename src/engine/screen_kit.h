@@ -108,6 +108,9 @@ class ScreenKit {
         return CaptureRegion(x1, y1, x2, y2);
     }
     void ReleasePicture() { picture.Release(); }
+    // The next reading of every place is made afresh, as if its pixels had
+    // changed (the benchmarks measure a read so).
+    void ForgetSeenPixels() { readings_.ForgetPixels(); }
     // Copies the clipped client rectangle of `window` (0: the desktop) into
     // `out`, writing the clipped rectangle back; kCaptureOk or a failure code.
     int GrabWindowPicture(platform::WindowHandle window, int& x1, int& y1, int& x2, int& y2,

@@ -106,20 +106,26 @@ void ToBgr(XImage* image, int width, int height, std::vector<std::uint8_t>& bgr)
 bool RememberPixels(const XImage* image, int height, std::vector<std::uint8_t>& seen) {
     const std::size_t row =
         (static_cast<std::size_t>(image->width) * image->bits_per_pixel + 7) / 8;
-    const std::size_t bytes = row * height;
-    int first = 0;
-    if (seen.size() == bytes) {
-        while (first < height &&
-               std::memcmp(seen.data() + row * first, image->data + first * image->bytes_per_line,
-                           row) == 0) {
-            ++first;
+    const auto* data = reinterpret_cast<const std::uint8_t*>(image->data);
+    if (seen.size() != row * height) {
+        // Appended row by row: no zeros written first only to be overwritten.
+        seen.clear();
+        for (int y = 0; y < height; ++y) {
+            const std::uint8_t* from = data + static_cast<std::size_t>(y) * image->bytes_per_line;
+            seen.insert(seen.end(), from, from + row);
         }
-        if (first == height) return false;
-    } else {
-        seen.resize(bytes);
+        return true;
     }
+    int first = 0;
+    while (first < height &&
+           std::memcmp(seen.data() + row * first,
+                       data + static_cast<std::size_t>(first) * image->bytes_per_line, row) == 0) {
+        ++first;
+    }
+    if (first == height) return false;
     for (int y = first; y < height; ++y) {
-        std::memcpy(seen.data() + row * y, image->data + y * image->bytes_per_line, row);
+        std::memcpy(seen.data() + row * y,
+                    data + static_cast<std::size_t>(y) * image->bytes_per_line, row);
     }
     return true;
 }
