@@ -101,39 +101,13 @@ void ToBgr(XImage* image, int width, int height, std::vector<std::uint8_t>& bgr)
     }
 }
 
-// Whether the copy's pixels differ from `seen`, which then takes them: the
-// rows without their padding, back to back. Rows that match are not copied.
-bool RememberPixels(const XImage* image, int height, std::vector<std::uint8_t>& seen) {
-    const std::size_t row =
-        (static_cast<std::size_t>(image->width) * image->bits_per_pixel + 7) / 8;
-    const auto* data = reinterpret_cast<const std::uint8_t*>(image->data);
-    if (seen.size() != row * height) {
-        // Appended row by row: no zeros written first only to be overwritten.
-        seen.clear();
-        for (int y = 0; y < height; ++y) {
-            const std::uint8_t* from = data + static_cast<std::size_t>(y) * image->bytes_per_line;
-            seen.insert(seen.end(), from, from + row);
-        }
-        return true;
-    }
-    int first = 0;
-    while (first < height &&
-           std::memcmp(seen.data() + row * first,
-                       data + static_cast<std::size_t>(first) * image->bytes_per_line, row) == 0) {
-        ++first;
-    }
-    if (first == height) return false;
-    for (int y = first; y < height; ++y) {
-        std::memcpy(seen.data() + row * y,
-                    data + static_cast<std::size_t>(y) * image->bytes_per_line, row);
-    }
-    return true;
-}
-
 // Converts the copy unless `seen` is given and already holds its pixels.
 Screen::Copy Deliver(XImage* image, Size size, std::vector<std::uint8_t>* seen,
                      std::vector<std::uint8_t>& bgr) {
-    if (seen != nullptr && !RememberPixels(image, size.height, *seen)) {
+    const std::size_t row =
+        (static_cast<std::size_t>(image->width) * image->bits_per_pixel + 7) / 8;
+    if (seen != nullptr && !RememberRows(reinterpret_cast<const std::uint8_t*>(image->data),
+                                         image->bytes_per_line, row, size.height, *seen)) {
         return Screen::Copy::kUnchanged;
     }
     ToBgr(image, size.width, size.height, bgr);
