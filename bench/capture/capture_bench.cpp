@@ -133,7 +133,10 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     bool found = true;
+    // Each tick reads the shop as if it had changed: the kit hands out its
+    // last reading again when the pixels are the same.
     const std::vector<double> ticksMs = TimeRounds(rounds, [&] {
+        kit.ForgetSeenPixels();
         found = kit.FindText(400, 900, 1500, 500, wanted, "#121", 0.95f, x, y, index) && found;
     });
     if (!found) return Fail("the tick lost the name");

@@ -147,7 +147,10 @@ struct Reader {
         kit->quiet = true;
         kelvane::engine::LoadDictionaryText(kit->slots[0], dictionaryText);
     }
+    // A read as of a picture that changed since the last one: the kit hands
+    // out its last reading again when the pixels are the same.
     std::string Read(const char* colour, std::vector<kelvane::engine::GlyphRecord>& glyphs) {
+        kit->ForgetSeenPixels();
         return kit->RecognizeText(0, 0, 100000, 100000, colour, 0.95f, "", 0, &glyphs);
     }
 };

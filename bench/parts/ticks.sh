@@ -5,7 +5,9 @@
 # and all its timers running.
 #   bench/parts/ticks.sh BUILD_DIR      (a Release build folder)
 # Prints "figure recipe_tick_median_ms N ms", "figure recipe_tick_p99_ms N ms",
-# the same for shop_tick and level_tick, and "figure overlay_autopick_cpu_percent N %".
+# the same for shop_tick and level_tick, each also for a tick whose pixels
+# had not changed (recipe_tick_unchanged_median_ms, ...), and
+# "figure overlay_autopick_cpu_percent N %".
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 . "$root/bench/parts/overlay.sh"

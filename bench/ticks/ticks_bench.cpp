@@ -1,6 +1,9 @@
 // ticks_bench DICTIONARY [ROUNDS]: the overlay over the practice shop, its
-// recipe tick and shop tick (capture plus recognition, nothing bought) run
-// back to back; prints the median and p99 of each as "figure" lines.
+// recipe, shop and level ticks (capture plus recognition, nothing bought)
+// run back to back; prints the median and p99 of each as "figure" lines:
+// NAME_tick_* for a tick that reads its picture (as after any change on the
+// screen), NAME_tick_unchanged_* for a tick that finds the pixels it read
+// last time and hands out that reading.
 #include <QApplication>
 #include <QListWidget>
 #include <algorithm>
@@ -8,7 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/overlay_window.h"
@@ -74,8 +79,17 @@ int main(int argc, char** argv) {
     controls.RunSwitch(kelvane::features::BuyingMode::kAutoPick);  // the wanted list
     overlay.SetTimerPeriod("时钟_自动拿牌", 0);                    // ticks run by hand below
 
-    Report("recipe_tick", Time(rounds, [&] { controls.RecipeTick(); }));
-    Report("shop_tick", Time(rounds, [&] { controls.ShopTick(false); }));
-    Report("level_tick", Time(rounds, [&] { controls.LevelTick(); }));
+    const std::pair<const char*, std::function<void()>> ticks[] = {
+        {"recipe_tick", [&] { controls.RecipeTick(); }},
+        {"shop_tick", [&] { controls.ShopTick(false); }},
+        {"level_tick", [&] { controls.LevelTick(); }},
+    };
+    for (const auto& [name, tick] : ticks) {
+        Report(name, Time(rounds, [&] {
+                   kit.ForgetSeenPixels();
+                   tick();
+               }));
+        Report((std::string(name) + "_unchanged").c_str(), Time(rounds, tick));
+    }
     return 0;
 }

@@ -149,6 +149,21 @@ bool ScreenKit::CaptureRegion(int& x1, int& y1, int& x2, int& y2) {
 int ScreenKit::GrabWindowPicture(platform::WindowHandle window, int& x1, int& y1, int& x2, int& y2,
                                  CaptureBuffer& out) {
     out.Release();
+    platform::Point origin;
+    platform::Size size;
+    const int code = LocateRegion(window, x1, y1, x2, y2, origin, size);
+    if (code != kCaptureOk) return code;
+    std::vector<std::uint8_t> bgr;
+    if (!services_.screen->CopyScreen(origin, size, bgr) ||
+        bgr.size() != static_cast<std::size_t>(size.width) * size.height * 3) {
+        return kCaptureReadFailed;
+    }
+    out.Hold(std::move(bgr), size.width, size.height);
+    return kCaptureOk;
+}
+
+int ScreenKit::LocateRegion(platform::WindowHandle window, int& x1, int& y1, int& x2, int& y2,
+                            platform::Point& origin, platform::Size& size) {
     platform::Screen* screen = services_.screen;
     if (screen == nullptr) return kCaptureUnavailable;
     if (window == platform::kNoWindow || window == platform::kDesktopWindow) {
@@ -180,42 +195,87 @@ int ScreenKit::GrabWindowPicture(platform::WindowHandle window, int& x1, int& y1
     const std::int64_t width = static_cast<std::int64_t>(last.x) - first.x + 1;
     const std::int64_t height = static_cast<std::int64_t>(last.y) - first.y + 1;
     if (width <= 0 || height <= 0) return kCaptureEmptyRectangle;
-
-    std::vector<std::uint8_t> bgr;
-    const platform::Size size{static_cast<int>(width), static_cast<int>(height)};
-    if (!screen->CopyScreen(first, size, bgr) ||
-        bgr.size() != static_cast<std::size_t>(width * height * 3)) {
-        return kCaptureReadFailed;
-    }
-    out.Hold(std::move(bgr), size.width, size.height);
+    origin = first;
+    size = {static_cast<int>(width), static_cast<int>(height)};
     return kCaptureOk;
 }
 
 std::string ScreenKit::RecognizeText(int x1, int y1, int x2, int y2, const std::string& colour,
                                      float similarity, const std::string& separator, int invert,
                                      std::vector<GlyphRecord>* glyphs) {
+    const bool slotInRange = currentDictionary >= 0 && currentDictionary < kDictionarySlots;
+    if (autoRelease && slotInRange) {
+        const KeptReading* reading =
+            ReadPlace(x1, y1, x2, y2, colour, similarity, separator, invert);
+        if (reading == nullptr) return {};
+        // Records are handed out whenever glyphs were placed, also when
+        // their texts are all empty.
+        if (glyphs != nullptr && !reading->glyphs.empty()) *glyphs = reading->glyphs;
+        return reading->text;
+    }
     auto finish = [this](std::string text) {
         if (autoRelease) ReleasePicture();
         return text;
     };
     if (!CaptureRegion(x1, y1, x2, y2)) return finish({});
-    if (currentDictionary < 0 || currentDictionary >= kDictionarySlots) return finish({});
+    if (!slotInRange) return finish({});
     std::vector<GlyphRecord> records;
+    std::string text = RecognizeHeld(x1, y1, colour, similarity, separator, invert, records);
+    if (glyphs != nullptr && !records.empty()) *glyphs = std::move(records);
+    return finish(std::move(text));
+}
+
+const KeptReading* ScreenKit::ReadPlace(int x1, int y1, int x2, int y2, const std::string& colour,
+                                        float similarity, const std::string& separator,
+                                        int invert) {
+    picture.Release();
+    platform::Point origin;
+    platform::Size size;
+    const int located = LocateRegion(boundWindow, x1, y1, x2, y2, origin, size);
+    if (located != kCaptureOk) {
+        ReportCaptureFailure(located);
+        return nullptr;
+    }
+    DictionarySlot& slot = slots[static_cast<std::size_t>(currentDictionary)];
+    std::shared_ptr<const GlyphList> entries;
+    {
+        std::lock_guard lock(slot.entriesMutex);
+        entries = slot.entries;
+    }
+    KeptReading& reading = readings_.For({boundWindow, x1, y1, origin, size, colour, similarity,
+                                          separator, invert, currentDictionary, entries});
+    const platform::Screen::Copy copy =
+        services_.screen->CopyScreenIfChanged(origin, size, reading.seen, reading.bgr);
+    if (copy == platform::Screen::Copy::kUnchanged) return &reading;
+    if (copy == platform::Screen::Copy::kFailed ||
+        reading.bgr.size() != static_cast<std::size_t>(size.width) * size.height * 3) {
+        reading.seen.clear();
+        ReportCaptureFailure(kCaptureReadFailed);
+        return nullptr;
+    }
+    picture.Hold(std::move(reading.bgr), size.width, size.height);
+    reading.glyphs.clear();
+    reading.text = RecognizeHeld(x1, y1, colour, similarity, separator, invert, reading.glyphs);
+    // The buffer goes back to the place for its next change.
+    reading.bgr.swap(picture.pixels);
+    picture.Release();
+    return &reading;
+}
+
+std::string ScreenKit::RecognizeHeld(int x1, int y1, const std::string& colour, float similarity,
+                                     const std::string& separator, int invert,
+                                     std::vector<GlyphRecord>& records) {
+    ++picturesRecognised;
     std::string text = RecognizePicture(slots[static_cast<std::size_t>(currentDictionary)], picture,
                                         colour, similarity, separator, invert, &records,
                                         autoRelease ? PictureAfter::kDropped : PictureAfter::kKept);
-    // Records are handed out in client coordinates whenever glyphs were
-    // placed, also when their texts are all empty.
-    if (glyphs != nullptr && !records.empty()) {
-        for (GlyphRecord& record : records) {
-            record.left += x1;
-            record.right += x1;
-            record.top += y1;
-            record.bottom += y1;
-        }
-        *glyphs = std::move(records);
+    for (GlyphRecord& record : records) {
+        record.left += x1;
+        record.right += x1;
+        record.top += y1;
+        record.bottom += y1;
     }
-    return finish(std::move(text));
+    return text;
 }
 
 bool ScreenKit::FindText(int x1, int y1, int x2, int y2, const std::string& names,

@@ -6,6 +6,12 @@
 // unbound); rectangles are x1, y1, x2, y2 with right and bottom included, and
 // an x2 or y2 before x1 or y1 or beyond the client area reaches to the last
 // client column or row.
+//
+// With autoRelease (always, in the overlay) every RecognizeText and FindText
+// still copies its rectangle from the screen, but a copy whose pixels equal
+// the last copy of the same place, read with the same arguments and
+// dictionary, is neither converted nor recognised again: the kept reading
+// is handed out (kept_readings.h). The picture buffer is then left empty.
 #pragma once
 
 #include <array>
@@ -15,6 +21,7 @@
 
 #include "engine/capture_buffer.h"
 #include "engine/dictionary.h"
+#include "engine/kept_readings.h"
 #include "engine/recognition.h"
 #include "platform/services.h"
 #include "platform/types.h"
@@ -71,6 +78,8 @@ class ScreenKit {
     int boundThreadId = 0;
     int publicFlags = 0;
     int bindMode = 0;
+    // Pictures recognised so far; a kept reading handed out counts none.
+    std::uint64_t picturesRecognised = 0;
 
     // Binding (window -1: the desktop). 1 when bound; on failure the engine
     // is left unbound with input disabled.
@@ -99,12 +108,16 @@ class ScreenKit {
         return CaptureRegion(x1, y1, x2, y2);
     }
     void ReleasePicture() { picture.Release(); }
+    // The next reading of every place is made afresh, as if its pixels had
+    // changed (the benchmarks measure a read so).
+    void ForgetSeenPixels() { readings_.ForgetPixels(); }
     // Copies the clipped client rectangle of `window` (0: the desktop) into
     // `out`, writing the clipped rectangle back; kCaptureOk or a failure code.
     int GrabWindowPicture(platform::WindowHandle window, int& x1, int& y1, int& x2, int& y2,
                           CaptureBuffer& out);
 
-    // Recognition and search.
+    // Recognition and search. A capture failure is reported on every call,
+    // also where an earlier reading of the place is kept.
     std::string RecognizeText(int x1, int y1, int x2, int y2, const std::string& colour,
                               float similarity = 0.0f, const std::string& separator = {},
                               int invert = 0, std::vector<GlyphRecord>* glyphs = nullptr);
@@ -113,10 +126,24 @@ class ScreenKit {
                   const FindTextOptions& options = {});
 
   private:
+    // The clipped rectangle (written back) and where it lies on the screen;
+    // kCaptureOk or a failure code.
+    int LocateRegion(platform::WindowHandle window, int& x1, int& y1, int& x2, int& y2,
+                     platform::Point& origin, platform::Size& size);
+    // RecognizeText of a place whose reading is kept; null when the capture
+    // failed (reported).
+    const KeptReading* ReadPlace(int x1, int y1, int x2, int y2, const std::string& colour,
+                                 float similarity, const std::string& separator, int invert);
+    // Recognises the held picture, whose first pixel is client point (x1, y1);
+    // `records` gets the glyphs in client coordinates.
+    std::string RecognizeHeld(int x1, int y1, const std::string& colour, float similarity,
+                              const std::string& separator, int invert,
+                              std::vector<GlyphRecord>& records);
     void ReportCaptureFailure(int code);
     void ReportDictionaryFailure(const std::string& sentence);
 
     platform::Services services_;
+    KeptReadings readings_;
 };
 
 }  // namespace kelvane::engine

@@ -76,6 +76,7 @@ void ScreenKit::Unbind() {
     bindMode = 0;
     inputEnabled = false;
     ReleasePicture();
+    readings_.Clear();
 }
 
 }  // namespace kelvane::engine

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "win32/win32_fixture.h"
 
 namespace kelvane::testing {
@@ -21,6 +23,49 @@ TEST_F(Win32Capture, CopiesGiveTheWindowsExactPixelsTopRowFirst) {
     // Rows of 7 and 13 pixels are padded in the bitmap; the copy has no gaps.
     EXPECT_TRUE(ScreenShows(screen, {origin.x + 3, origin.y + 5}, {7, 9}, PatternAt(origin)));
     EXPECT_TRUE(ScreenShows(screen, {origin.x + 20, origin.y + 1}, {13, 1}, PatternAt(origin)));
+}
+
+// A copy that finds the bitmap rows it saw last time converts nothing, also
+// after copies of other sizes in between; one changed pixel in the last row
+// is a change.
+TEST_F(Win32Capture, OnlyChangedPixelsAreConverted) {
+    using Copy = platform::Screen::Copy;
+    TestWindow window({.position = {100, 100}, .client = {kWidth, kHeight}});
+    const platform::Point origin{100, 100};
+    const platform::Size size{kWidth, kHeight};
+    ASSERT_TRUE(ScreenShows(screen, origin, size, PatternAt(origin)));
+    std::vector<std::uint8_t> seen;
+    std::vector<std::uint8_t> bgr;
+    ASSERT_EQ(screen.CopyScreenIfChanged(origin, size, seen, bgr), Copy::kCopied);
+    engine::CaptureBuffer picture;
+    picture.Hold(bgr, kWidth, kHeight);
+    EXPECT_TRUE(ShowsPattern(picture, 0, 0));
+    bgr.assign(bgr.size(), 1);  // a conversion would overwrite this
+    EXPECT_EQ(screen.CopyScreenIfChanged(origin, size, seen, bgr), Copy::kUnchanged);
+    std::vector<std::uint8_t> other;
+    ASSERT_TRUE(screen.CopyScreen({origin.x + 3, origin.y + 5}, {7, 9}, other));
+    EXPECT_EQ(screen.CopyScreenIfChanged(origin, size, seen, bgr), Copy::kUnchanged);
+    EXPECT_EQ(std::count(bgr.begin(), bgr.end(), 1), static_cast<long>(bgr.size()));
+
+    const int x = kWidth - 1;
+    const int y = kHeight - 1;
+    const std::uint8_t blue = PatternBlue(x, y) ^ 0x10;
+    window.RunOnThread([&] {
+        HWND handle = reinterpret_cast<HWND>(window.handle());
+        HDC dc = GetDC(handle);
+        SetPixel(dc, x, y, RGB(PatternRed(x, y), PatternGreen(x, y), blue));
+        ReleaseDC(handle, dc);
+    });
+    // The paint reaches the screen a moment later.
+    Copy copy = Copy::kUnchanged;
+    for (int attempt = 0; attempt < 60 && copy == Copy::kUnchanged; ++attempt) {
+        copy = screen.CopyScreenIfChanged(origin, size, seen, bgr);
+        if (copy == Copy::kUnchanged) Sleep(50);
+    }
+    ASSERT_EQ(copy, Copy::kCopied);
+    EXPECT_EQ(bgr[(static_cast<std::size_t>(y) * kWidth + x) * 3], blue);
+    EXPECT_EQ(bgr[0], PatternBlue(0, 0));
+    EXPECT_EQ(screen.CopyScreenIfChanged(origin, size, seen, bgr), Copy::kUnchanged);
 }
 
 TEST_F(Win32Capture, RectanglesAreClippedAtTheScreenEdges) {

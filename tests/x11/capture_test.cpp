@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "x11/x11_fixture.h"
 
 namespace kelvane::testing {
@@ -26,6 +28,47 @@ TEST_F(X11Capture, BothCopyMethodsGiveTheWindowsExactPixels) {
         CaptureBuffer picture;
         picture.Hold(std::move(bgr), kWidth, kHeight);
         EXPECT_TRUE(ShowsPattern(picture, 0, 0)) << static_cast<int>(method);
+    }
+}
+
+// A copy that finds the pixels it saw last time converts nothing; one
+// changed pixel anywhere in the rectangle, its first and last included, is
+// a change, and so is putting it back.
+TEST_F(X11Capture, OnlyChangedPixelsAreConverted) {
+    TestWindow window(kWidth, kHeight);
+    platform::x11::X11Screen& screen = *platform.screen();
+    using Copy = platform::Screen::Copy;
+    const platform::Point origin = screen.ClientToScreen(window.handle(), {0, 0});
+    const platform::Size size{kWidth, kHeight};
+    const platform::Point points[] = {{0, 0}, {kWidth - 1, kHeight - 1}, {kWidth / 2, 7}};
+    for (CaptureMethod method : {CaptureMethod::SharedMemory, CaptureMethod::GetImage}) {
+        screen.SetCaptureMethod(method);
+        std::vector<std::uint8_t> seen;
+        std::vector<std::uint8_t> bgr;
+        ASSERT_EQ(screen.CopyScreenIfChanged(origin, size, seen, bgr), Copy::kCopied);
+        CaptureBuffer picture;
+        picture.Hold(bgr, kWidth, kHeight);
+        EXPECT_TRUE(ShowsPattern(picture, 0, 0));
+        bgr.assign(bgr.size(), 1);  // a conversion would overwrite this
+        EXPECT_EQ(screen.CopyScreenIfChanged(origin, size, seen, bgr), Copy::kUnchanged);
+        EXPECT_EQ(std::count(bgr.begin(), bgr.end(), 1), static_cast<long>(bgr.size()));
+
+        for (const platform::Point p : points) {
+            const std::uint8_t blue = PatternBlue(p.x, p.y) ^ 1;  // one bit of one channel
+            window.SetPixel(p.x, p.y, blue, PatternGreen(p.x, p.y), PatternRed(p.x, p.y));
+            ASSERT_EQ(screen.CopyScreenIfChanged(origin, size, seen, bgr), Copy::kCopied)
+                << p.x << "," << p.y;
+            EXPECT_EQ(bgr[(static_cast<std::size_t>(p.y) * kWidth + p.x) * 3], blue);
+            EXPECT_EQ(screen.CopyScreenIfChanged(origin, size, seen, bgr), Copy::kUnchanged);
+            window.SetPixel(p.x, p.y, PatternBlue(p.x, p.y), PatternGreen(p.x, p.y),
+                            PatternRed(p.x, p.y));
+            EXPECT_EQ(screen.CopyScreenIfChanged(origin, size, seen, bgr), Copy::kCopied);
+            picture.Hold(bgr, kWidth, kHeight);
+            EXPECT_TRUE(ShowsPattern(picture, 0, 0));
+        }
+        // A copy that fails forgets what was seen.
+        EXPECT_EQ(screen.CopyScreenIfChanged({-1, 0}, size, seen, bgr), Copy::kFailed);
+        EXPECT_TRUE(seen.empty());
     }
 }
 

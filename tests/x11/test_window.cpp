@@ -125,6 +125,17 @@ platform::WindowHandle TestWindow::handle() const {
     return static_cast<platform::WindowHandle>(state_->window);
 }
 
+void TestWindow::SetPixel(int x, int y, std::uint8_t blue, std::uint8_t green, std::uint8_t red) {
+    Display* display = state_->display;
+    GC gc = XCreateGC(display, state_->window, 0, nullptr);
+    XSetForeground(
+        display, gc,
+        (static_cast<unsigned long>(red) << 16) | (static_cast<unsigned long>(green) << 8) | blue);
+    XDrawPoint(display, state_->window, gc, x, y);
+    XFreeGC(display, gc);
+    XSync(display, False);
+}
+
 void TestWindow::Iconify() {
     XIconifyWindow(state_->display, state_->window, DefaultScreen(state_->display));
     XFlush(state_->display);

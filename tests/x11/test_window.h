@@ -34,6 +34,8 @@ class TestWindow {
     TestWindow& operator=(const TestWindow&) = delete;
 
     platform::WindowHandle handle() const;
+    // Paints one client pixel and waits until the server has drawn it.
+    void SetPixel(int x, int y, std::uint8_t blue, std::uint8_t green, std::uint8_t red);
     void Iconify();
     void Destroy();
 

@@ -3,7 +3,10 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QTimer>
+#include <map>
+#include <string_view>
 
 #include "engine/screen_kit.h"
 #include "features/item_recipes.h"
@@ -49,18 +52,18 @@ class FeatureControls::Panel : public BuyingPanel, public OddsStrip, public Reci
         list_->item(index)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
     }
     std::string LabelText(const char* name) const override {
-        const auto* label = Find<QLabel>(window_, name);
+        const auto* label = Control<QLabel>(name);
         return label ? ToGbk(label->text()) : std::string();
     }
     std::string Caption(const char* name) const override {
-        const auto* button = Find<QAbstractButton>(window_, name);
+        const auto* button = Control<QAbstractButton>(name);
         return button ? ToGbk(button->text()) : std::string();
     }
     void SetCaption(const char* name, const std::string& caption) override {
-        if (auto* button = Find<QAbstractButton>(window_, name)) button->setText(FromGbk(caption));
+        if (auto* button = Control<QAbstractButton>(name)) button->setText(FromGbk(caption));
     }
     void SetButtonEnabled(const char* name, bool enabled) override {
-        if (auto* button = Find<QAbstractButton>(window_, name)) button->setEnabled(enabled);
+        if (auto* button = Control<QAbstractButton>(name)) button->setEnabled(enabled);
     }
     void SetTimerPeriod(const char* name, int periodMs) override {
         QTimer* timer = FindTimer(window_, name);
@@ -76,21 +79,33 @@ class FeatureControls::Panel : public BuyingPanel, public OddsStrip, public Reci
 
     // OddsStrip
     void SetPanelVisible(bool visible) override {
-        if (QWidget* panel = Find(window_, kOddsPanel)) panel->setVisible(visible);
+        if (QWidget* panel = Control(kOddsPanel)) panel->setVisible(visible);
     }
     void SetLabelText(const char* name, const std::string& text) override {
-        if (auto* label = Find<QLabel>(window_, name)) label->setText(FromGbk(text));
+        if (auto* label = Control<QLabel>(name)) label->setText(FromGbk(text));
     }
 
     // RecipePanels
     void SetPanelVisible(const char* name, bool visible) override {
-        if (QWidget* panel = Find(window_, name)) panel->setVisible(visible);
+        if (QWidget* panel = Control(name)) panel->setVisible(visible);
     }
 
   private:
+    // The ticks write the same few controls several times a second, and a
+    // search of the whole window for each showed in the idle overlay's
+    // profile; a control is searched for once (again only if it is gone).
+    template <typename T = QWidget>
+    T* Control(const char* name) const {
+        auto it = controls_.find(std::string_view(name));
+        if (it == controls_.end()) it = controls_.emplace(name, nullptr).first;
+        if (!it->second) it->second = Find(window_, name);
+        return qobject_cast<T*>(it->second.data());
+    }
+
     QWidget* window_;
     QListWidget* list_ = nullptr;
     std::function<void(bool)>& sound_;
+    mutable std::map<std::string, QPointer<QWidget>, std::less<>> controls_;
 };
 
 FeatureControls::FeatureControls(QWidget* window, engine::ScreenKit* kit,

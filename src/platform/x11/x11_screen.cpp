@@ -51,10 +51,9 @@ void ToBgr(XImage* image, int width, int height, std::vector<std::uint8_t>& bgr)
     bgr.resize(static_cast<std::size_t>(width) * height * 3);
     std::uint8_t* out = bgr.data();
     // Blue, green, red, pad in memory, read as words on a little-endian host.
-    const bool common = std::endian::native == std::endian::little &&
-                        image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
-                        image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 &&
-                        image->blue_mask == 0xFF;
+    const bool common = std::endian::native == std::endian::little && image->bits_per_pixel == 32 &&
+                        image->byte_order == LSBFirst && image->red_mask == 0xFF0000 &&
+                        image->green_mask == 0xFF00 && image->blue_mask == 0xFF;
     if (common) {
         for (int y = 0; y < height; ++y) {
             const auto* in =
@@ -100,6 +99,19 @@ void ToBgr(XImage* image, int width, int height, std::vector<std::uint8_t>& bgr)
             out += 3;
         }
     }
+}
+
+// Converts the copy unless `seen` is given and already holds its pixels.
+Screen::Copy Deliver(XImage* image, Size size, std::vector<std::uint8_t>* seen,
+                     std::vector<std::uint8_t>& bgr) {
+    const std::size_t row =
+        (static_cast<std::size_t>(image->width) * image->bits_per_pixel + 7) / 8;
+    if (seen != nullptr && !RememberRows(reinterpret_cast<const std::uint8_t*>(image->data),
+                                         image->bytes_per_line, row, size.height, *seen)) {
+        return Screen::Copy::kUnchanged;
+    }
+    ToBgr(image, size.width, size.height, bgr);
+    return Screen::Copy::kCopied;
 }
 
 }  // namespace
@@ -296,21 +308,36 @@ Size X11Screen::PrimaryScreenSize() {
 }
 
 bool X11Screen::CopyScreen(Point origin, Size size, std::vector<std::uint8_t>& bgr) {
+    return Grab(origin, size, nullptr, bgr) != Copy::kFailed;
+}
+
+Screen::Copy X11Screen::CopyScreenIfChanged(Point origin, Size size,
+                                            std::vector<std::uint8_t>& seen,
+                                            std::vector<std::uint8_t>& bgr) {
+    const Copy copy = Grab(origin, size, &seen, bgr);
+    if (copy == Copy::kFailed) seen.clear();
+    return copy;
+}
+
+Screen::Copy X11Screen::Grab(Point origin, Size size, std::vector<std::uint8_t>* seen,
+                             std::vector<std::uint8_t>& bgr) {
     const Size screen = PrimaryScreenSize();
     if (origin.x < 0 || origin.y < 0 || size.width <= 0 || size.height <= 0 ||
         origin.x + size.width > screen.width || origin.y + size.height > screen.height) {
-        return false;
+        return Copy::kFailed;
     }
     if (EffectiveCaptureMethod() == CaptureMethod::SharedMemory) {
-        if (CopyShared(origin, size, bgr)) return true;
+        const Copy copy = CopyShared(origin, size, seen, bgr);
+        if (copy != Copy::kFailed) return copy;
         // The server refused shared memory (a remote display): stop trying.
         shmUsable_ = false;
     }
-    if (method_ == CaptureMethod::Disabled) return false;
-    return CopyGetImage(origin, size, bgr);
+    if (method_ == CaptureMethod::Disabled) return Copy::kFailed;
+    return CopyGetImage(origin, size, seen, bgr);
 }
 
-bool X11Screen::CopyShared(Point origin, Size size, std::vector<std::uint8_t>& bgr) {
+Screen::Copy X11Screen::CopyShared(Point origin, Size size, std::vector<std::uint8_t>* seen,
+                                   std::vector<std::uint8_t>& bgr) {
     std::lock_guard lock(display_.mutex());
     Display* display = display_.get();
     Visual* visual = DefaultVisual(display, display_.screenNumber());
@@ -319,33 +346,35 @@ bool X11Screen::CopyShared(Point origin, Size size, std::vector<std::uint8_t>& b
     // The image header is cheap; only the segment is kept between copies.
     XImage* image = XShmCreateImage(display, visual, depth, ZPixmap, nullptr, &segment_->info,
                                     size.width, size.height);
-    if (image == nullptr) return false;
+    if (image == nullptr) return Copy::kFailed;
     const std::size_t needed = static_cast<std::size_t>(image->bytes_per_line) * size.height;
-    bool copied = false;
+    Copy copy = Copy::kFailed;
     if (segment_->Reserve(needed)) {
         image->data = segment_->info.shmaddr;
         X11ErrorTrap trap(display_);
-        copied = XShmGetImage(display, display_.root(), image, origin.x, origin.y, AllPlanes) &&
-                 !trap.Failed();
-        if (copied) ToBgr(image, size.width, size.height, bgr);
+        if (XShmGetImage(display, display_.root(), image, origin.x, origin.y, AllPlanes) &&
+            !trap.Failed()) {
+            copy = Deliver(image, size, seen, bgr);
+        }
     }
     image->data = nullptr;  // the segment is not the image's to free
     XDestroyImage(image);
-    return copied;
+    return copy;
 }
 
-bool X11Screen::CopyGetImage(Point origin, Size size, std::vector<std::uint8_t>& bgr) {
+Screen::Copy X11Screen::CopyGetImage(Point origin, Size size, std::vector<std::uint8_t>* seen,
+                                     std::vector<std::uint8_t>& bgr) {
     X11ErrorTrap trap(display_);
     XImage* image = XGetImage(display_.get(), display_.root(), origin.x, origin.y,
                               static_cast<unsigned>(size.width), static_cast<unsigned>(size.height),
                               AllPlanes, ZPixmap);
     if (image == nullptr || trap.Failed()) {
         if (image != nullptr) XDestroyImage(image);
-        return false;
+        return Copy::kFailed;
     }
-    ToBgr(image, size.width, size.height, bgr);
+    const Copy copy = Deliver(image, size, seen, bgr);
     XDestroyImage(image);
-    return true;
+    return copy;
 }
 
 }  // namespace kelvane::platform::x11

@@ -39,11 +39,19 @@ class X11Screen : public Screen {
     bool IsMinimized(WindowHandle window) override;
     Size PrimaryScreenSize() override;
     bool CopyScreen(Point origin, Size size, std::vector<std::uint8_t>& bgr) override;
+    // Compares the server's own pixels, before they are converted.
+    Copy CopyScreenIfChanged(Point origin, Size size, std::vector<std::uint8_t>& seen,
+                             std::vector<std::uint8_t>& bgr) override;
 
   private:
     struct SharedSegment;
-    bool CopyShared(Point origin, Size size, std::vector<std::uint8_t>& bgr);
-    bool CopyGetImage(Point origin, Size size, std::vector<std::uint8_t>& bgr);
+    // `seen` null: always converted, as CopyScreen.
+    Copy Grab(Point origin, Size size, std::vector<std::uint8_t>* seen,
+              std::vector<std::uint8_t>& bgr);
+    Copy CopyShared(Point origin, Size size, std::vector<std::uint8_t>* seen,
+                    std::vector<std::uint8_t>& bgr);
+    Copy CopyGetImage(Point origin, Size size, std::vector<std::uint8_t>* seen,
+                      std::vector<std::uint8_t>& bgr);
 
     X11Display& display_;
     CaptureMethod method_ = CaptureMethod::SharedMemory;

@@ -4,11 +4,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <random>
 #include <set>
 
 #include "platform/fake/fake_input.h"
+#include "platform/fake/fake_screen.h"
 #include "platform/files.h"
 #include "platform/picture_screen.h"
 #include "text/gbk.h"
@@ -362,6 +364,140 @@ TEST_F(ScreenKitTextTest, NaNSimilarityReadsAsExactMatching) {
     int x = 0, y = 0, index = 0;
     EXPECT_TRUE(kit_.FindText(0, 0, 199, 99, "B", "#128", nan, x, y, index));
     EXPECT_EQ(x, 60);
+}
+
+// Reading a place again: "A" at (30, 40) and "B" at (60, 40) on a screen
+// the test changes between readings of the rectangle (20, 35)..(100, 50).
+class ScreenKitKeptReadingTest : public ::testing::Test {
+  protected:
+    ScreenKitKeptReadingTest()
+        : kit_(platform::Services{.screen = &screen_, .messages = &messages_}) {
+        screen_.Fill({0, 0}, {200, 100}, 0, 0, 0);
+        Paint(30, 40, kA);
+        Paint(60, 40, kB);
+        kit_.SetDictionary(0, kDictionary);
+    }
+
+    void Paint(int x, int y, const Rows& rows) {
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            for (std::size_t c = 0; c < rows[r].size(); ++c)
+                if (rows[r][c] == '#') Set(x + static_cast<int>(c), y + static_cast<int>(r), 255);
+    }
+    void Set(int x, int y, std::uint8_t grey) { screen_.SetPixel({x, y}, grey, grey, grey); }
+    std::string Read(std::vector<GlyphRecord>* glyphs = nullptr) {
+        return kit_.RecognizeText(20, 35, 100, 50, "#128", 0.0f, {}, 0, glyphs);
+    }
+
+    const std::string kDictionary = Lines({LongLine(kA, "A"), LongLine(kB, "B")});
+    platform::fake::FakeScreen screen_{{200, 100}};
+    RecordingMessages messages_;
+    ScreenKit kit_;
+};
+
+TEST_F(ScreenKitKeptReadingTest, UnchangedPixelsAreNotReadAgainAndOneChangedPixelIs) {
+    std::vector<GlyphRecord> first;
+    EXPECT_EQ(Read(&first), "AB");
+    ASSERT_EQ(kit_.picturesRecognised, 1u);
+    std::vector<GlyphRecord> again;
+    EXPECT_EQ(Read(&again), "AB");
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(kit_.picturesRecognised, 1u);
+    EXPECT_EQ(screen_.CopyCount(), 2);  // still copied on every call
+    EXPECT_TRUE(kit_.picture.Empty());
+
+    // Each change is read, and so is taking it back; nothing outside the
+    // rectangle is.
+    struct Case {
+        const char* what;
+        int x, y;
+        std::uint8_t grey;
+        const char* reads;
+        bool readAgain;
+    } cases[] = {
+        {"A's middle cell cleared", 31, 41, 0, "B", true},
+        {"B's last cell dimmed below the threshold", 61, 42, 120, "A", true},
+        {"a speck off the glyphs, first cell", 20, 35, 60, "AB", true},
+        {"a speck off the glyphs, last cell", 100, 50, 60, "AB", true},
+        {"a speck just outside", 101, 50, 255, "AB", false},
+    };
+    for (const Case& c : cases) {
+        const std::uint8_t before = screen_.PixelAt({c.x, c.y})[0];
+        const std::uint64_t recognised = kit_.picturesRecognised;
+        Set(c.x, c.y, c.grey);
+        EXPECT_EQ(Read(), c.reads) << c.what;
+        EXPECT_EQ(kit_.picturesRecognised, recognised + (c.readAgain ? 1 : 0)) << c.what;
+        Set(c.x, c.y, before);
+        EXPECT_EQ(Read(), "AB") << c.what;
+        EXPECT_EQ(kit_.picturesRecognised, recognised + (c.readAgain ? 2 : 0)) << c.what;
+    }
+}
+
+TEST_F(ScreenKitKeptReadingTest, OtherArgumentsOrAnotherDictionaryReadAfresh) {
+    EXPECT_EQ(Read(), "AB");
+    struct Case {
+        const char* what;
+        std::function<std::string(ScreenKit&)> read;
+        const char* reads;
+    };
+    const std::vector<Case> cases = {
+        {"another rectangle",
+         [](ScreenKit& kit) { return kit.RecognizeText(50, 35, 100, 50, "#128"); }, "B"},
+        {"another colour",
+         [](ScreenKit& kit) { return kit.RecognizeText(20, 35, 100, 50, "#300"); }, ""},
+        {"fuzzy", [](ScreenKit& kit) { return kit.RecognizeText(20, 35, 100, 50, "#128", 0.9f); },
+         "AB"},
+        {"a separator",
+         [](ScreenKit& kit) { return kit.RecognizeText(20, 35, 100, 50, "#128", 0.0f, "|"); },
+         "AB|"},
+        {"inverted",
+         [](ScreenKit& kit) { return kit.RecognizeText(20, 35, 100, 50, "#128", 0.0f, {}, 1); },
+         ""},
+        {"another slot",
+         [](ScreenKit& kit) {
+             kit.SetDictionary(1, Lines({LongLine(kA, "a"), LongLine(kB, "b")}));
+             return kit.RecognizeText(20, 35, 100, 50, "#128");
+         },
+         "ab"},
+        {"a new dictionary in the slot",
+         [](ScreenKit& kit) {
+             kit.SetDictionary(1, LongLine(kB, "b"));
+             return kit.RecognizeText(20, 35, 100, 50, "#128");
+         },
+         "b"},
+    };
+    for (const Case& c : cases) {
+        const std::uint64_t recognised = kit_.picturesRecognised;
+        EXPECT_EQ(c.read(kit_), c.reads) << c.what;
+        EXPECT_EQ(kit_.picturesRecognised, recognised + 1) << c.what;
+    }
+    // The same dictionary text loaded again is the same dictionary.
+    kit_.SetDictionary(0, kDictionary);
+    EXPECT_EQ(Read(), "AB");
+    const std::uint64_t recognised = kit_.picturesRecognised;
+    kit_.SetDictionary(0, kDictionary);
+    EXPECT_EQ(Read(), "AB");
+    EXPECT_EQ(kit_.picturesRecognised, recognised);
+}
+
+TEST_F(ScreenKitKeptReadingTest, AFailedCaptureNeverHandsOutTheKeptReading) {
+    EXPECT_EQ(Read(), "AB");
+    screen_.SetCopyFails(true);
+    std::vector<GlyphRecord> glyphs;
+    EXPECT_EQ(Read(&glyphs), "");
+    EXPECT_TRUE(glyphs.empty());
+    EXPECT_EQ(messages_.boxes.size(), 1u);
+    screen_.SetCopyFails(false);
+    const std::uint64_t recognised = kit_.picturesRecognised;
+    EXPECT_EQ(Read(), "AB");  // the pixels are the same, but what was seen is gone
+    EXPECT_EQ(kit_.picturesRecognised, recognised + 1);
+
+    // Nor does a window that was read and is now minimized.
+    screen_.AddWindow(5, {.clientOrigin = {0, 0}, .clientSize = {200, 100}});
+    kit_.boundWindow = 5;
+    EXPECT_EQ(Read(), "AB");
+    screen_.Window(5).minimized = true;
+    EXPECT_EQ(Read(), "");
+    EXPECT_EQ(messages_.boxes.size(), 2u);
 }
 
 class ScreenKitDictionaryTest : public ::testing::Test {

@@ -7,8 +7,10 @@
 #include <map>
 
 #include "engine/screen_kit.h"
+#include "features/auto_buy.h"
 #include "features/item_recipes.h"
 #include "features/shop_odds.h"
+#include "platform/fake/fake_input.h"
 #include "platform/picture_screen.h"
 #include "text/gbk.h"
 #include "unit/engine/test_support.h"
@@ -74,8 +76,9 @@ struct RecordingPanels : RecipePanels {
     void SetPanelVisible(const char* name, bool v) override { visible[name] = v; }
 };
 
-// The game's screen with "6级" in the level band and "女神之泪" in the item
-// region, read by a kit whose dictionary holds the six glyphs.
+// The game's screen with "6级" in the level band, "女神之泪" in the item
+// region and "神之" on a shop card, read by a kit whose dictionary holds the
+// six glyphs.
 class TicksOnTheScreen : public ::testing::Test {
   protected:
     TicksOnTheScreen() {
@@ -83,14 +86,18 @@ class TicksOnTheScreen : public ::testing::Test {
         screen.Fill(440, 1045, 520, 1079, 150);  // the level's plate
         screen.Write(452, 1055, "6级", 255);
         screen.Write(300, 600, "女神之泪", 150);
+        screen.Write(600, 1000, "神之", 150);
         picture_ = std::make_unique<platform::PictureScreen>(1920, 1080, screen.pixels());
-        kit_ = std::make_unique<engine::ScreenKit>(platform::Services{.screen = picture_.get()});
+        kit_ = std::make_unique<engine::ScreenKit>(
+            platform::Services{.screen = picture_.get(), .clock = &clock_, .input = &input_});
         std::string dictionary;
         for (const auto& [text, rows] : kGlyphs)
             dictionary += LongLine(rows, text::Gbk(text)) + "\r\n";
         EXPECT_EQ(kit_->SetDictionary(0, dictionary), 1);
     }
 
+    engine::testing::ManualClock clock_;
+    platform::fake::FakeInput input_{clock_};
     std::unique_ptr<platform::PictureScreen> picture_;
     std::unique_ptr<engine::ScreenKit> kit_;
 };
@@ -109,6 +116,30 @@ TEST_F(TicksOnTheScreen, RecipeTickReadsTheDarkerItemName) {
     RecipeTick(*kit_, panels);
     EXPECT_TRUE(panels.visible["外形框_女神泪滴"]);
     EXPECT_EQ(kit_->RecognizeText(240, 530, 800, 900, "#189", 0.95f), "");
+}
+
+// A card the game did not sell is bought again at the next tick, and the
+// shop rerolled again, although its picture was not read again.
+TEST_F(TicksOnTheScreen, ACardStillInTheShopIsClickedAgainAtEachTick) {
+    ScreenKitShop shop(*kit_);
+    const std::string wanted = text::Gbk("泪|神之");
+    std::vector<std::vector<platform::InputRecord>> ticks;
+    for (int tick = 0; tick < 3; ++tick) {
+        input_.Clear();
+        EXPECT_TRUE(ShopTick(shop, wanted, true));
+        ticks.emplace_back();
+        for (platform::fake::SentInput sent : input_.Sent()) {
+            sent.record.mouse.timeMs = sent.record.key.timeMs = 0;  // the clock moves on
+            ticks.back().push_back(sent.record);
+        }
+    }
+    EXPECT_EQ(kit_->picturesRecognised, 1u);
+    ASSERT_FALSE(ticks[0].empty());
+    EXPECT_EQ(kit_->lastX, 650);  // above the name's first glyph at (600, 1000)
+    EXPECT_EQ(kit_->lastY, 950);
+    EXPECT_EQ(ticks[0].back().key.virtualKey, kRerollKey);
+    EXPECT_EQ(ticks[1], ticks[0]);
+    EXPECT_EQ(ticks[2], ticks[0]);
 }
 
 }  // namespace
