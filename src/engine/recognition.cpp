@@ -792,9 +792,19 @@ class Scanner {
             countLow[block] = std::min(countLow[block], tolerances_[i].countLow);
             countHigh[block] = std::max(countHigh[block], tolerances_[i].countHigh);
         }
-        if (blocks == 0) return reordered;
-        c.firstCount = *std::min_element(countLow.begin(), countLow.end());
-        const int lastCount = *std::max_element(countHigh.begin(), countHigh.end());
+        // Blocks whose lanes take no count (a declared count beyond the
+        // outer size) are never listed.
+        int lastCount = -1;
+        c.firstCount = INT_MAX;
+        for (std::size_t block = 0; block < blocks; ++block) {
+            if (countLow[block] > countHigh[block]) continue;
+            c.firstCount = std::min(c.firstCount, countLow[block]);
+            lastCount = std::max(lastCount, countHigh[block]);
+        }
+        if (lastCount < 0) {
+            c.firstCount = 0;
+            return reordered;
+        }
         c.blockOffsets.assign(static_cast<std::size_t>(lastCount - c.firstCount) + 2, 0);
         for (int v = c.firstCount; v <= lastCount; ++v) {
             c.blockOffsets[v - c.firstCount] = static_cast<std::int32_t>(c.blockItems.size());

@@ -146,6 +146,24 @@ TEST(RecognitionTest, FuzzyCountRangeAndAllowance) {
     }
 }
 
+// A dictionary may declare more set cells than its outer size holds: no
+// window's count lies in such an entry's range, so a fuzzy read passes it
+// over, alone in its size or beside an entry that reads.
+TEST(RecognitionTest, DeclaredCountsBeyondTheOuterSizeAreNeverCandidates) {
+    const Rows cross = {"#.#", ".#.", "#.#"};
+    CaptureBuffer picture = BlackPicture(8, 3);
+    Paint(picture, 4, 0, cross);
+    for (const float similarity : {0.95f, 0.7f, 0.4f}) {
+        EXPECT_EQ(Recognize(LongLine(cross, "x", 0, 3, 3, 40), picture, similarity).text, "")
+            << similarity;
+        EXPECT_EQ(Recognize(Lines({LongLine(cross, "x", 0, 3, 3, 40), LongLine(cross, "c")}),
+                            picture, similarity)
+                      .text,
+                  "c")
+            << similarity;
+    }
+}
+
 TEST(RecognitionTest, FuzzyPrefersFewestMismatchesThenTheEarlier) {
     const Rows forty = Forty();
     const Rows near = Flipped(forty, 0, 1);  // 39 set, one cell from `forty`
