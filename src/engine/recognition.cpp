@@ -852,20 +852,21 @@ class Scanner {
                     low[col] = 0;
                     high[col] = 255;
                 }
-                for (int col = 0; col < e.bitmapWidth; ++col) {
-                    int cells = 0;
-                    for (int r = 0; r < e.bitmapHeight; ++r)
-                        cells += e.bitmap[static_cast<std::size_t>(r) * e.bitmapWidth + col] != 0;
-                    low[e.leftPad + col] = static_cast<std::uint8_t>(cells);
-                    high[e.leftPad + col] = static_cast<std::uint8_t>(cells + spareRows);
-                }
+                // Each set cell counts for its column and for its row.
+                std::uint8_t* columns = low + e.leftPad;
+                std::uint8_t* rows = low + c.width;
                 for (int r = 0; r < e.bitmapHeight; ++r) {
-                    int cells = 0;
-                    for (int col = 0; col < e.bitmapWidth; ++col)
-                        cells += e.bitmap[static_cast<std::size_t>(r) * e.bitmapWidth + col] != 0;
-                    low[c.width + r] = static_cast<std::uint8_t>(cells);
-                    high[c.width + r] = static_cast<std::uint8_t>(cells + spareColumns);
+                    for (int col = 0; col < e.bitmapWidth; ++col) {
+                        if (e.bitmap[static_cast<std::size_t>(r) * e.bitmapWidth + col] == 0)
+                            continue;
+                        ++columns[col];
+                        ++rows[r];
+                    }
                 }
+                for (int col = 0; col < e.bitmapWidth; ++col)
+                    high[e.leftPad + col] = static_cast<std::uint8_t>(columns[col] + spareRows);
+                for (int r = 0; r < e.bitmapHeight; ++r)
+                    high[c.width + r] = static_cast<std::uint8_t>(rows[r] + spareColumns);
             });
         sift.usable = true;
     }
