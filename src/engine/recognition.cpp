@@ -143,18 +143,35 @@ void SumRow(const std::uint8_t* cells, int count, const std::uint16_t* above,
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     __m128i carry = zero;  // the sum so far, in every lane
-    for (; x + 8 <= count; x += 8) {
+    auto load = [](const std::uint16_t* at) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    };
+    auto store = [](std::uint16_t* at, __m128i v) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v);
+    };
+    auto eight = [&](int at) {
         __m128i v =
-            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cells + x)), zero);
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cells + at)), zero);
         v = _mm_add_epi16(v, _mm_slli_si128(v, 2));
         v = _mm_add_epi16(v, _mm_slli_si128(v, 4));
         v = _mm_add_epi16(v, _mm_slli_si128(v, 8));
         v = _mm_add_epi16(v, carry);
         const __m128i last = _mm_shufflehi_epi16(v, 0xFF);
         carry = _mm_unpackhi_epi64(last, last);
-        const __m128i up = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + x + 1));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(below + x + 1), _mm_add_epi16(v, up));
+        store(below + at + 1, _mm_add_epi16(v, load(above + at + 1)));
+    };
+    for (; x + 16 <= count; x += 16) {
+        // Sixteen empty cells, the most of a picture, add only the sum so far.
+        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + x));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, zero)) == 0xFFFF) {
+            store(below + x + 1, _mm_add_epi16(load(above + x + 1), carry));
+            store(below + x + 9, _mm_add_epi16(load(above + x + 9), carry));
+        } else {
+            eight(x);
+            eight(x + 8);
+        }
     }
+    for (; x + 8 <= count; x += 8) eight(x);
     run = static_cast<std::uint16_t>(_mm_cvtsi128_si32(carry));
 #endif
     for (; x < count; ++x) {
@@ -487,12 +504,13 @@ class Scanner {
 
     // Marks in positions_ the columns x in [0, w - W] where the band's
     // window of width W holds between low and high foreground cells: the
-    // only places where the table can have candidates.
+    // only places where the table can have candidates. The windows are
+    // taken 64 at a time, one word of positions_; a word whose windows
+    // together cover fewer than `low` cells is passed over unread.
     void MarkWindowsInRange(int W, int low, int high) {
         positions_.assign(rowWords_, 0);
         const int last = w_ - W;
         if (low > high || last < 0) return;
-        int x = 0;
 #if defined(__SSE2__)
         const __m128i base = _mm_set1_epi16(static_cast<short>(low));
         const __m128i span = _mm_set1_epi16(static_cast<short>(high - low));
@@ -509,17 +527,23 @@ class Scanner {
             const __m128i above = _mm_sub_epi16(_mm_sub_epi16(right, left), base);
             return _mm_cmpeq_epi16(_mm_subs_epu16(above, span), zero);
         };
-        for (; x + 16 <= last + 1; x += 16) {
-            const auto bits = static_cast<unsigned>(
-                _mm_movemask_epi8(_mm_packs_epi16(inRange(x), inRange(x + 8))));
-            positions_[static_cast<std::size_t>(x) / 64] |= static_cast<std::uint64_t>(bits)
-                                                            << (x % 64);
-        }
 #endif
-        for (; x <= last; ++x) {
-            const int v = BandCount(x, x + W);
-            if (low <= v && v <= high)
-                positions_[static_cast<std::size_t>(x) / 64] |= std::uint64_t{1} << (x % 64);
+        for (int from = 0; from <= last; from += 64) {
+            const int to = std::min(from + 64, last + 1);
+            if (BandCount(from, to - 1 + W) < low) continue;
+            std::uint64_t& word = positions_[static_cast<std::size_t>(from) / 64];
+            int x = from;
+#if defined(__SSE2__)
+            for (; x + 16 <= to; x += 16) {
+                const auto bits = static_cast<unsigned>(
+                    _mm_movemask_epi8(_mm_packs_epi16(inRange(x), inRange(x + 8))));
+                word |= static_cast<std::uint64_t>(bits) << (x - from);
+            }
+#endif
+            for (; x < to; ++x) {
+                const int v = BandCount(x, x + W);
+                if (low <= v && v <= high) word |= std::uint64_t{1} << (x - from);
+            }
         }
     }
 
