@@ -1338,16 +1338,25 @@ class Scanner {
             return mismatches;
         }
         // Cell by cell, the comparison stops at the first claimed cell, or
-        // at the first mismatch over the allowance before it.
-        for (int r = 0; r < e.bitmapHeight; ++r) {
-            bool rowClaimed = false;
-            mismatches += MismatchesBeforeClaim(e, r, left, y, rowClaimed, cell);
+        // at the first mismatch over the allowance before it. Which of the
+        // rows above the claimed one hold the mismatches does not change
+        // where it stops, so they are compared whole, in the entry's order.
+        int claimedRow = -1;
+        ClaimedCell first;
+        const int freeRows =
+            FirstClaimed(left, e.bitmapWidth, y, e.bitmapHeight, first, &claimedRow)
+                ? claimedRow - y
+                : e.bitmapHeight;
+        for (const std::uint16_t r : e.rowOrder) {
+            if (r >= freeRows) continue;
+            mismatches += RowMismatches(e, r, left, y);
             if (mismatches > allowance) return allowance + 1;
-            if (rowClaimed) {
-                claimed = true;
-                return mismatches;
-            }
         }
+        if (freeRows == e.bitmapHeight) return mismatches;
+        bool rowClaimed = false;
+        mismatches += MismatchesBeforeClaim(e, freeRows, left, y, rowClaimed, cell);
+        if (mismatches > allowance) return allowance + 1;
+        claimed = true;
         return mismatches;
     }
 
@@ -1408,9 +1417,10 @@ class Scanner {
         return mismatches;
     }
 
-    // The first claimed cell, row by row, of columns [left, left + width)
-    // in rows [y, y + rows).
-    bool FirstClaimed(int left, int width, int y, int rows, ClaimedCell& cell) const {
+    // The first claimed cell of columns [left, left + width) in rows
+    // [y, y + rows), row by row; its row goes to `row` when given.
+    bool FirstClaimed(int left, int width, int y, int rows, ClaimedCell& cell,
+                      int* row = nullptr) const {
         for (int r = y; r < y + rows; ++r) {
             if (r < firstClaimedRow_ || r > lastClaimedRow_) continue;
             if (claimedFrom_[r] >= left + width || claimedTo_[r] < left) continue;
@@ -1422,6 +1432,7 @@ class Scanner {
                 if (bits != 0) {
                     const int column = from + std::countr_zero(bits);
                     cell = {column, *ClaimAt(column, r)};
+                    if (row != nullptr) *row = r;
                     return true;
                 }
             }
