@@ -13,7 +13,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#include <tmmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace kelvane::engine {
@@ -285,6 +285,69 @@ struct SixteenPixels {
     }
 };
 
+// The same for a picture not to be kept, thirty-two pixels (96 bytes) at a
+// time on processors with 256-bit integer lanes: each lane holds a group
+// of four pixels, and the flags come out of the packs in lane order, put
+// back in pixel order by one permutation.
+struct ThirtyTwoPixels {
+    int limitBelow;
+    int flip;
+
+    // The 256-bit constants of a run.
+    struct Lanes {
+        __m256i firstTwo;
+        __m256i lastTwo;
+        __m256i weights;
+        __m256i below;
+        __m256i flip;
+    };
+
+    // Pixels 4k..4k+3 of `p` in the low lane and 4k+4..4k+7 in the high
+    // one: 0 or -1 in each 32-bit lane.
+    __attribute__((target("avx2"))) static __m256i Eight(const std::uint8_t* p, const Lanes& l) {
+        const __m256i v = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(p + 12),
+                                              reinterpret_cast<const __m128i*>(p));
+        const __m256i first = _mm256_madd_epi16(_mm256_shuffle_epi8(v, l.firstTwo), l.weights);
+        const __m256i last = _mm256_madd_epi16(_mm256_shuffle_epi8(v, l.lastTwo), l.weights);
+        return _mm256_xor_si256(_mm256_cmpgt_epi32(_mm256_hadd_epi32(first, last), l.below),
+                                l.flip);
+    }
+
+    // Thresholds the first pixels of `count` at `pixels` into `mask`, while
+    // the last group's 16-byte load stays inside them; returns how many.
+    __attribute__((target("avx2"))) std::size_t Run(const std::uint8_t* pixels, std::size_t count,
+                                                    std::uint8_t* mask) const {
+        const Lanes lanes{
+            _mm256_setr_epi8(0, -1, 2, -1, 1, -1, -1, -1, 3, -1, 5, -1, 4, -1, -1, -1, 0, -1, 2, -1,
+                             1, -1, -1, -1, 3, -1, 5, -1, 4, -1, -1, -1),
+            _mm256_setr_epi8(6, -1, 8, -1, 7, -1, -1, -1, 9, -1, 11, -1, 10, -1, -1, -1, 6, -1, 8,
+                             -1, 7, -1, -1, -1, 9, -1, 11, -1, 10, -1, -1, -1),
+            _mm256_setr_epi16(114, 299, 587, 0, 114, 299, 587, 0, 114, 299, 587, 0, 114, 299, 587,
+                              0),
+            _mm256_set1_epi32(limitBelow), _mm256_set1_epi32(flip)};
+        const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+        const __m256i one = _mm256_set1_epi8(1);
+        std::size_t i = 0;
+        // The last load reads bytes 84..99 of the 96: four past the group.
+        for (; (i + 32) * 3 + 4 <= count * 3; i += 32) {
+            const std::uint8_t* p = pixels + i * 3;
+            const __m256i low = _mm256_packs_epi32(Eight(p, lanes), Eight(p + 24, lanes));
+            const __m256i high = _mm256_packs_epi32(Eight(p + 48, lanes), Eight(p + 72, lanes));
+            const __m256i on = _mm256_permutevar8x32_epi32(_mm256_packs_epi16(low, high), order);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(mask + i), _mm256_and_si256(on, one));
+        }
+        return i;
+    }
+};
+
+bool HasWideLanes() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+
 bool HasByteShuffles() {
     static const bool has = [] {
         __builtin_cpu_init();
@@ -310,9 +373,14 @@ void FixedThreshold(CaptureBuffer& picture, int n, std::uint8_t* mask,
     };
     std::size_t i = 0;
 #if defined(KELVANE_SIXTEEN_PIXELS)
+    if (after != PictureAfter::kKept && mask != nullptr && HasWideLanes()) {
+        const ThirtyTwoPixels wide{limit - 1, above ? 0 : -1};
+        i = wide.Run(pixels, count, mask);
+    }
     if (HasByteShuffles()) {
         const SixteenPixels sixteen{_mm_set1_epi32(limit - 1), _mm_set1_epi32(above ? 0 : -1)};
-        i = sixteen.Run(pixels, count, mask, after == PictureAfter::kKept);
+        i += sixteen.Run(pixels + i * 3, count - i, mask != nullptr ? mask + i : nullptr,
+                         after == PictureAfter::kKept);
     }
 #endif
 #if defined(__SSE2__)

@@ -192,7 +192,8 @@ TEST(ColourTest, FixedThresholdsAgreeWithThePlainGreyRule) {
     for (const int n : {0, 1, 121, 189, 255, 256, 376, 510}) {
         const int t = n <= 255 ? n : n - 255;
         for (const int pixels :
-             {1, 7, 8, 9, 10, 11, 12, 13, 15, 16, 17, 31, 32, 33, 47, 48, 49, 1101}) {
+             {1,  7,  8,  9,  10, 11, 12, 13, 15, 16, 17, 31, 32, 33,  34,  35,
+              47, 48, 49, 63, 64, 65, 66, 67, 80, 96, 97, 98, 99, 100, 101, 1101}) {
             CaptureBuffer picture = BlackPicture(pixels, 1);
             for (int x = 0; x < pixels; ++x) {
                 auto byte = [&] { return static_cast<std::uint8_t>(random() % 256); };
