@@ -110,33 +110,12 @@ inline int CountBits(std::uint64_t x) {
     return static_cast<int>((x * 0x0101010101010101ULL) >> 56);
 }
 
-// Packs `count` mask cells into bits: cell c to bit c % 64 of word c / 64.
-void PackRow(const std::uint8_t* cells, int count, std::uint64_t* words) {
-    int x = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    for (; x + 64 <= count; x += 64) {
-        std::uint64_t word = 0;
-        for (int k = 0; k < 4; ++k) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + x + 16 * k));
-            const auto empty = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
-            word |= static_cast<std::uint64_t>(~empty & 0xFFFFu) << (16 * k);
-        }
-        words[x / 64] = word;
-    }
-#endif
-    for (; x < count; x += 64) {
-        std::uint64_t word = 0;
-        const int end = std::min(x + 64, count);
-        for (int c = x; c < end; ++c) word |= static_cast<std::uint64_t>(cells[c] != 0) << (c - x);
-        words[x / 64] = word;
-    }
-}
-
-// One row of the picture's cell sums: below[x] = above[x] + cells[0..x),
-// modulo 2^16, for x in [0, count].
-void SumRow(const std::uint8_t* cells, int count, const std::uint16_t* above,
-            std::uint16_t* below) {
+// One row of the mask: its `count` cells packed into bits of zeroed
+// `words` (cell c to bit c % 64 of word c / 64), and its row of the
+// picture's cell sums: below[x] = above[x] + cells[0..x), modulo 2^16, for
+// x in [0, count].
+void PackAndSumRow(const std::uint8_t* cells, int count, std::uint64_t* words,
+                   const std::uint16_t* above, std::uint16_t* below) {
     below[0] = 0;
     int x = 0;
     std::uint16_t run = 0;
@@ -161,23 +140,31 @@ void SumRow(const std::uint8_t* cells, int count, const std::uint16_t* above,
         store(below + at + 1, _mm_add_epi16(v, load(above + at + 1)));
     };
     for (; x + 16 <= count; x += 16) {
-        // Sixteen empty cells, the most of a picture, add only the sum so far.
         const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + x));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, zero)) == 0xFFFF) {
+        const auto empty = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, zero)));
+        if (empty == 0xFFFF) {
+            // Sixteen empty cells, the most of a picture, add only the sum
+            // so far.
             store(below + x + 1, _mm_add_epi16(load(above + x + 1), carry));
             store(below + x + 9, _mm_add_epi16(load(above + x + 9), carry));
-        } else {
-            eight(x);
-            eight(x + 8);
+            continue;
         }
+        words[x / 64] |= static_cast<std::uint64_t>(~empty & 0xFFFFu) << (x % 64);
+        eight(x);
+        eight(x + 8);
     }
+    const int packed = x;
     for (; x + 8 <= count; x += 8) eight(x);
     run = static_cast<std::uint16_t>(_mm_cvtsi128_si32(carry));
+#else
+    const int packed = 0;
 #endif
     for (; x < count; ++x) {
         run = static_cast<std::uint16_t>(run + cells[x]);
         below[x + 1] = static_cast<std::uint16_t>(above[x + 1] + run);
     }
+    for (int c = packed; c < count; ++c)
+        words[c / 64] |= static_cast<std::uint64_t>(cells[c] != 0) << (c % 64);
 }
 
 // The halving search over one group, run once per window count: the
@@ -360,11 +347,11 @@ class Scanner {
         for (int y = 0; y < h; ++y) {
             const std::uint8_t* row = mask.data() + static_cast<std::size_t>(y) * w;
             std::uint64_t* bits = maskBits_.data() + rowWords_ * y;
-            PackRow(row, w, bits);
+            PackAndSumRow(row, w, bits, integral_.data() + stride * y,
+                          integral_.data() + stride * (y + 1));
             int count = 0;
             for (std::size_t k = 0; k < rowWords_; ++k) count += CountBits(bits[k]);
             rowPrefix_[y + 1] = rowPrefix_[y] + count;
-            SumRow(row, w, integral_.data() + stride * y, integral_.data() + stride * (y + 1));
         }
     }
 
