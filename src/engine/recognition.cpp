@@ -953,6 +953,10 @@ class Scanner {
         const std::size_t stride = static_cast<std::size_t>(w_) + 1;
         const std::uint16_t* above = integral_.data() + stride * windowY_ + left;
         const std::uint16_t* below = integral_.data() + stride * (windowY_ + c.height) + left;
+        // The last store may write up to seven bytes past the columns, over
+        // the rows' cells when those were read first: they are put back.
+        std::uint64_t following = 0;
+        std::memcpy(&following, cells + c.width, sizeof following);
         for (; col < c.width; col += 8) {
             const __m128i right = _mm_sub_epi16(load(below + col + 1), load(above + col + 1));
             const __m128i here = _mm_sub_epi16(load(below + col), load(above + col));
@@ -960,6 +964,7 @@ class Scanner {
             _mm_storel_epi64(reinterpret_cast<__m128i*>(cells + col),
                              _mm_packus_epi16(counts, counts));
         }
+        std::memcpy(cells + c.width, &following, sizeof following);
 #endif
         for (; col < c.width; ++col) {
             cells[col] = static_cast<std::uint8_t>(
@@ -1068,14 +1073,13 @@ class Scanner {
             return sift.plain ? runFirst <= i && i <= runLast : CountFits(i, v);
         };
         for (const SiftClass& c : sift.classes) {
-            // The window's cells are read when a block first needs them,
-            // strips, then columns, then rows (ColumnCells may write past its
-            // columns).
+            // The window's cells are read when a block first needs them.
             bool stripsRead = false;
             bool columnsRead = false;
             bool rowsRead = false;
             const int at = v - c.firstCount;
             if (at < 0 || at + 1 >= static_cast<int>(c.blockOffsets.size())) continue;
+            const bool rowsFirst = !sift.plain && c.blockOffsets[at + 1] - c.blockOffsets[at] > 1;
             for (std::int32_t k = c.blockOffsets[at]; k < c.blockOffsets[at + 1]; ++k) {
                 const auto block = static_cast<std::size_t>(c.blockItems[k]);
                 const std::uint8_t* ranges = c.ranges.data() + block * c.BlockSize();
@@ -1090,18 +1094,34 @@ class Scanner {
                     passing = LanesWithin(ranges, 0, kSiftStrips, allowance);
                     if (passing == 0) continue;
                 }
-                if (!columnsRead) {
-                    ColumnCells(c);
-                    columnsRead = true;
-                }
                 const int rows = c.strips + c.width;
-                passing &= LanesWithin(ranges, c.strips, rows, allowance);
-                if (passing == 0) continue;
-                if (!rowsRead) {
-                    RowCells(c);
-                    rowsRead = true;
+                auto columnsWithin = [&] {
+                    if (!columnsRead) {
+                        ColumnCells(c);
+                        columnsRead = true;
+                    }
+                    return LanesWithin(ranges, c.strips, rows, allowance);
+                };
+                auto rowsWithin = [&] {
+                    if (!rowsRead) {
+                        RowCells(c);
+                        rowsRead = true;
+                    }
+                    return LanesWithin(ranges, rows, rows + c.height, allowance);
+                };
+                // Columns fail the most plain entries; rows the most
+                // sub-pixel ones, whose columns the phases blur, but they
+                // cost more to read: they go first where several blocks
+                // share them.
+                if (!rowsFirst) {
+                    passing &= columnsWithin();
+                    if (passing == 0) continue;
+                    passing &= rowsWithin();
+                } else {
+                    passing &= rowsWithin();
+                    if (passing == 0) continue;
+                    passing &= columnsWithin();
                 }
-                passing &= LanesWithin(ranges, rows, rows + c.height, allowance);
                 const std::int32_t* entries = c.entries.data() + block * kSiftLanes;
                 for (; passing != 0; passing &= passing - 1) {
                     const int i = entries[std::countr_zero(passing)];
