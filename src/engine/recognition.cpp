@@ -1059,6 +1059,34 @@ class Scanner {
         return tolerances_[i].countLow <= v && v <= tolerances_[i].countHigh;
     }
 
+    // Sorts distinct entry numbers: a few by insertion, more through a set
+    // of bits, which takes no comparisons.
+    void PutInOrder(std::vector<std::int32_t>& list) {
+        if (list.size() <= 16) {
+            for (std::size_t k = 1; k < list.size(); ++k) {
+                const std::int32_t i = list[k];
+                std::size_t at = k;
+                for (; at > 0 && list[at - 1] > i; --at) list[at] = list[at - 1];
+                list[at] = i;
+            }
+            return;
+        }
+        const auto [low, high] = std::minmax_element(list.begin(), list.end());
+        const std::int32_t base = *low;
+        orderBits_.assign(static_cast<std::size_t>(*high - base) / 64 + 1, 0);
+        for (const std::int32_t i : list) {
+            orderBits_[static_cast<std::size_t>(i - base) / 64] |= std::uint64_t{1}
+                                                                   << ((i - base) % 64);
+        }
+        list.clear();
+        for (std::size_t word = 0; word < orderBits_.size(); ++word) {
+            for (std::uint64_t bits = orderBits_[word]; bits != 0; bits &= bits - 1) {
+                list.push_back(base + static_cast<std::int32_t>(word * 64) +
+                               std::countr_zero(bits));
+            }
+        }
+    }
+
     // Copies to sifted_ the candidates of group g at the loaded window, whose
     // count is v, that pass the bound sift, in order; returns how many.
     // [first, last) are the table's candidates there.
@@ -1132,7 +1160,7 @@ class Scanner {
         for (const std::int32_t i : sift.unsifted) {
             if (candidate(i)) sifted_.push_back(i);
         }
-        if (sift.unordered) std::sort(sifted_.begin(), sifted_.end());
+        if (sift.unordered && sifted_.size() > 1) PutInOrder(sifted_);
         return static_cast<int>(sifted_.size());
     }
 
@@ -1656,6 +1684,7 @@ class Scanner {
     std::vector<int> claimedTo_;
     std::vector<int> rowPrefix_;
     std::vector<std::int32_t> sifted_;                  // ScanRow's candidates left by SiftByStrips
+    std::vector<std::uint64_t> orderBits_;              // PutInOrder
     std::vector<std::uint16_t>& integral_;              // (w + 1) x (h + 1), see the constructor
     const std::uint16_t* bandTop_ = nullptr;            // integral_ rows of the band's top
     const std::uint16_t* bandBottom_ = nullptr;         // and of the row below it
