@@ -934,6 +934,14 @@ class Scanner {
                     }
                 });
         }
+        // A scan of sub-pixel entries places nothing before every size has
+        // been tried, so no claim stops a comparison: the best fit wins in
+        // any order of the candidates, the first entry among equals
+        // (MatchFuzzy).
+        if (std::all_of(entries_.begin() + group.first, entries_.begin() + group.last,
+                        [](const GlyphEntry& e) { return e.subPixel; })) {
+            sift.unordered = false;
+        }
         sift.usable = true;
         return sift;
     }
@@ -1514,7 +1522,7 @@ class Scanner {
             if (!Passes(i, mismatches)) continue;
             if (e.subPixel) {
                 Fit mine{i, x, y, mismatches, PlainMismatches(i, x, y), std::max(e.pixelCount, 1)};
-                if (best < 0 || FitsBetter(mine, fit)) {
+                if (best < 0 || FitsBetter(mine, fit) || (i < best && !FitsBetter(fit, mine))) {
                     best = i;
                     fit = mine;
                 }
