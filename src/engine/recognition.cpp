@@ -1642,7 +1642,14 @@ class Scanner {
             claimedFrom_[r] = std::min(claimedFrom_[r], x);
             claimedTo_[r] = std::max(claimedTo_[r], x + e.outerWidth - 1);
             std::uint64_t* bits = claimBits_.data() + rowWords_ * r;
-            for (int c = x; c < x + e.outerWidth; ++c) bits[c / 64] |= std::uint64_t{1} << (c % 64);
+            for (int from = x, to = x + e.outerWidth; from < to;) {
+                const int end = std::min(to, (from / 64 + 1) * 64);
+                const int count = end - from;
+                const std::uint64_t ones =
+                    count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+                bits[from / 64] |= ones << (from % 64);
+                from = end;
+            }
         }
         firstClaimedRow_ = std::min(firstClaimedRow_, y);
         lastClaimedRow_ = std::max(lastClaimedRow_, y + e.outerHeight - 1);
