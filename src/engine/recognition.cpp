@@ -279,6 +279,19 @@ struct BoundSift {
     std::vector<std::uint8_t> sifted;    // by entry from the group's first: 1 when in a class
 };
 
+// The row a tolerant comparison of a sub-pixel entry reads first (the first
+// of its rowOrder), with what it is read with, in half a cache line: most
+// candidates fail there. Width 0 for entries compared otherwise.
+struct TolerantHead {
+    std::uint64_t margin = 0;  // GlyphEntry::marginRows, coreRows and hullRows
+    std::uint64_t core = 0;
+    std::uint64_t hull = 0;
+    std::int16_t row = 0;
+    std::int16_t leftPad = 0;
+    std::int16_t width = 0;  // the bitmap's
+    std::int16_t limit = 0;  // the mismatch allowance
+};
+
 // What a read needs of a dictionary at one similarity, beyond its entries:
 // made on the first read and kept for the next ones on the same thread
 // (RecognizePicture), so that a read allocates and sorts nothing of the
@@ -293,6 +306,7 @@ struct Preparation {
     std::vector<GlyphGroup> groups;
     std::vector<Tolerance> tolerances;
     std::vector<StripKey> stripKeys;     // by entry, with the tolerances
+    std::vector<TolerantHead> heads;     // by entry, when some are sub-pixel
     std::vector<CandidateTable> tables;  // Scanner::Table(), by group
     std::vector<BoundSift> sifts;        // Scanner::SiftOf(), by group
     std::vector<bool> siftMade;
@@ -323,6 +337,7 @@ class Scanner {
           sifts_(prepared.sifts),
           siftMade_(prepared.siftMade),
           tolerances_(prepared.tolerances),
+          heads_(prepared.heads),
           stripKeys_(prepared.stripKeys),
           maskBits_(memory.maskBits),
           claim_(memory.claims),
@@ -368,6 +383,20 @@ class Scanner {
                                            [](const GlyphEntry& e) { return e.subPixel; });
         if (!prepared.exact) {
             ComputeTolerances(entries, prepared.similarity, prepared.tolerances);
+        }
+        prepared.heads.assign(prepared.tolerant ? entries.size() : 0, {});
+        for (std::size_t i = 0; i < prepared.heads.size(); ++i) {
+            const GlyphEntry& e = entries[i];
+            if (!e.subPixel || e.marginRows.empty() || e.bitmapHeight == 0) continue;
+            const std::uint16_t r = e.rowOrder[0];
+            prepared.heads[i] = {e.marginRows[r],
+                                 e.coreRows[r],
+                                 e.hullRows[r],
+                                 static_cast<std::int16_t>(r),
+                                 static_cast<std::int16_t>(e.leftPad),
+                                 static_cast<std::int16_t>(e.bitmapWidth),
+                                 static_cast<std::int16_t>(
+                                     std::min(prepared.tolerances[i].mismatchAllowance, 32767))};
         }
         prepared.stripKeys.resize(entries.size());
         for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -588,7 +617,11 @@ class Scanner {
                     continue;
                 }
                 first = sifted_.data();
-                last = first + kept;
+                last = DropFailingHeads(sifted_.data(), sifted_.data() + kept, x, y);
+                if (first == last) {
+                    advance(x + 1);
+                    continue;
+                }
                 sift_ = sift;
                 siftFirst_ = group.first;
             }
@@ -1277,16 +1310,42 @@ class Scanner {
     // the ends of runs may move by a column, as they do between sub-pixel
     // phases, and strokes may not.
     static int TolerantRowMismatches(const GlyphEntry& e, int r, std::uint64_t cells) {
-        const int width = e.bitmapWidth;
+        return TolerantRowMismatches(e.bitmapWidth, e.marginRows[r], e.coreRows[r], e.hullRows[r],
+                                     cells);
+    }
+
+    // The same for a row `t` of a bitmap `width` wide, with its core and
+    // hull cells.
+    static int TolerantRowMismatches(int width, std::uint64_t t, std::uint64_t tCore,
+                                     std::uint64_t tHull, std::uint64_t cells) {
         const std::uint64_t inside = ((std::uint64_t{1} << width) - 1) << 1;
         const std::uint64_t m =
             cells & (width + 2 == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (width + 2)) - 1);
-        const std::uint64_t t = e.marginRows[r];
         const std::uint64_t near = m | m << 1 | m >> 1;
         const std::uint64_t core = m & m << 1 & m >> 1;
-        const std::uint64_t bad =
-            (t & ~m & (~near | e.coreRows[r])) | (~t & m & (core | ~e.hullRows[r]));
+        const std::uint64_t bad = (t & ~m & (~near | tCore)) | (~t & m & (core | ~tHull));
         return CountBits(bad & inside);
+    }
+
+    // Drops from the scan window's candidates [first, last) the sub-pixel
+    // ones whose first row alone holds more mismatches than they allow,
+    // without a branch each; returns the end of those left. Their
+    // comparison would fail there, and with no claim in the window nothing
+    // else depends on it.
+    std::int32_t* DropFailingHeads(std::int32_t* first, std::int32_t* last, int x, int y) const {
+        if (heads_.empty()) return last;
+        std::int32_t* kept = first;
+        for (const std::int32_t* candidate = first; candidate != last; ++candidate) {
+            const TolerantHead& head = heads_[static_cast<std::size_t>(*candidate)];
+            const int mismatches =
+                head.width == 0
+                    ? 0
+                    : TolerantRowMismatches(head.width, head.margin, head.core, head.hull,
+                                            MarginBits(x + head.leftPad, y + head.row));
+            *kept = *candidate;
+            kept += mismatches <= head.limit ? 1 : 0;
+        }
+        return kept;
     }
 
     // Mismatching cells of row r of entry e placed with its bitmap at
@@ -1678,6 +1737,7 @@ class Scanner {
     int siftFirst_ = 0;                    // and its group's first entry
     std::vector<bool>& siftMade_;
     const std::vector<Tolerance>& tolerances_;
+    const std::vector<TolerantHead>& heads_;
     const std::vector<StripKey>& stripKeys_;
     mutable std::vector<std::uint64_t> window_;  // Window()
     mutable bool windowLoaded_ = false;
