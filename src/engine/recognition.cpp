@@ -279,14 +279,14 @@ struct BoundSift {
     std::vector<std::uint8_t> sifted;    // by entry from the group's first: 1 when in a class
 };
 
-// The row a tolerant comparison of a sub-pixel entry reads first (the first
-// of its rowOrder), with what it is read with, in half a cache line: most
-// candidates fail there. Width 0 for entries compared otherwise.
+// The two rows a tolerant comparison of a sub-pixel entry reads first (the
+// first of its rowOrder), with what they are read with, in one cache line:
+// most candidates fail there. Width 0 for entries compared otherwise.
 struct TolerantHead {
-    std::uint64_t margin = 0;  // GlyphEntry::marginRows, coreRows and hullRows
-    std::uint64_t core = 0;
-    std::uint64_t hull = 0;
-    std::int16_t row = 0;
+    std::uint64_t margin[2] = {};  // GlyphEntry::marginRows, coreRows and hullRows
+    std::uint64_t core[2] = {};
+    std::uint64_t hull[2] = {};
+    std::int16_t row[2] = {};  // the same row twice for a bitmap one row high
     std::int16_t leftPad = 0;
     std::int16_t width = 0;  // the bitmap's
     std::int16_t limit = 0;  // the mismatch allowance
@@ -388,15 +388,18 @@ class Scanner {
         for (std::size_t i = 0; i < prepared.heads.size(); ++i) {
             const GlyphEntry& e = entries[i];
             if (!e.subPixel || e.marginRows.empty() || e.bitmapHeight == 0) continue;
-            const std::uint16_t r = e.rowOrder[0];
-            prepared.heads[i] = {e.marginRows[r],
-                                 e.coreRows[r],
-                                 e.hullRows[r],
-                                 static_cast<std::int16_t>(r),
-                                 static_cast<std::int16_t>(e.leftPad),
-                                 static_cast<std::int16_t>(e.bitmapWidth),
-                                 static_cast<std::int16_t>(
-                                     std::min(prepared.tolerances[i].mismatchAllowance, 32767))};
+            TolerantHead& head = prepared.heads[i];
+            for (int k = 0; k < 2; ++k) {
+                const std::uint16_t r = e.rowOrder[std::min(k, e.bitmapHeight - 1)];
+                head.margin[k] = e.marginRows[r];
+                head.core[k] = e.coreRows[r];
+                head.hull[k] = e.hullRows[r];
+                head.row[k] = static_cast<std::int16_t>(r);
+            }
+            head.leftPad = static_cast<std::int16_t>(e.leftPad);
+            head.width = static_cast<std::int16_t>(e.bitmapWidth);
+            head.limit = static_cast<std::int16_t>(
+                std::min(prepared.tolerances[i].mismatchAllowance, 32767));
         }
         prepared.stripKeys.resize(entries.size());
         for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -1328,7 +1331,7 @@ class Scanner {
     }
 
     // Drops from the scan window's candidates [first, last) the sub-pixel
-    // ones whose first row alone holds more mismatches than they allow,
+    // ones whose first two rows hold more mismatches than they allow,
     // without a branch each; returns the end of those left. Their
     // comparison would fail there, and with no claim in the window nothing
     // else depends on it.
@@ -1337,11 +1340,12 @@ class Scanner {
         std::int32_t* kept = first;
         for (const std::int32_t* candidate = first; candidate != last; ++candidate) {
             const TolerantHead& head = heads_[static_cast<std::size_t>(*candidate)];
+            auto row = [&](int k) {
+                return TolerantRowMismatches(head.width, head.margin[k], head.core[k], head.hull[k],
+                                             MarginBits(x + head.leftPad, y + head.row[k]));
+            };
             const int mismatches =
-                head.width == 0
-                    ? 0
-                    : TolerantRowMismatches(head.width, head.margin, head.core, head.hull,
-                                            MarginBits(x + head.leftPad, y + head.row));
+                head.width == 0 ? 0 : row(0) + (head.row[1] == head.row[0] ? 0 : row(1));
             *kept = *candidate;
             kept += mismatches <= head.limit ? 1 : 0;
         }
