@@ -101,6 +101,17 @@ int Nearest(double value) {
     return static_cast<int>(std::floor(value + 0.5));
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// Whether the processor counts a word's set bits itself.
+bool HasBitCount() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("popcnt") != 0;
+    }();
+    return has;
+}
+#endif
+
 // Set bits of a word, inline: the library's popcount is a call unless the
 // build targets a processor with the instruction.
 inline int CountBits(std::uint64_t x) {
@@ -1321,13 +1332,18 @@ class Scanner {
     // hull cells.
     static int TolerantRowMismatches(int width, std::uint64_t t, std::uint64_t tCore,
                                      std::uint64_t tHull, std::uint64_t cells) {
+        return CountBits(TolerantRowMisses(width, t, tCore, tHull, cells));
+    }
+
+    // The mismatching cells themselves, as bits.
+    static std::uint64_t TolerantRowMisses(int width, std::uint64_t t, std::uint64_t tCore,
+                                           std::uint64_t tHull, std::uint64_t cells) {
         const std::uint64_t inside = ((std::uint64_t{1} << width) - 1) << 1;
         const std::uint64_t m =
             cells & (width + 2 == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (width + 2)) - 1);
         const std::uint64_t near = m | m << 1 | m >> 1;
         const std::uint64_t core = m & m << 1 & m >> 1;
-        const std::uint64_t bad = (t & ~m & (~near | tCore)) | (~t & m & (core | ~tHull));
-        return CountBits(bad & inside);
+        return ((t & ~m & (~near | tCore)) | (~t & m & (core | ~tHull))) & inside;
     }
 
     // Drops from the scan window's candidates [first, last) the sub-pixel
@@ -1337,12 +1353,32 @@ class Scanner {
     // else depends on it.
     std::int32_t* DropFailingHeads(std::int32_t* first, std::int32_t* last, int x, int y) const {
         if (heads_.empty()) return last;
+#if defined(__x86_64__) && defined(__GNUC__)
+        if (HasBitCount()) return DropFailingHeadsCounting(first, last, x, y);
+#endif
+        return DropHeads(first, last, x, y, [](std::uint64_t bits) { return CountBits(bits); });
+    }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+    // The same with the processor's own bit count.
+    __attribute__((target("popcnt"))) std::int32_t* DropFailingHeadsCounting(std::int32_t* first,
+                                                                             std::int32_t* last,
+                                                                             int x, int y) const {
+        return DropHeads(first, last, x, y,
+                         [](std::uint64_t bits) { return __builtin_popcountll(bits); });
+    }
+#endif
+
+    template <typename Count>
+    [[gnu::always_inline]] std::int32_t* DropHeads(std::int32_t* first, std::int32_t* last, int x,
+                                                   int y, Count count) const {
         std::int32_t* kept = first;
         for (const std::int32_t* candidate = first; candidate != last; ++candidate) {
             const TolerantHead& head = heads_[static_cast<std::size_t>(*candidate)];
             auto row = [&](int k) {
-                return TolerantRowMismatches(head.width, head.margin[k], head.core[k], head.hull[k],
-                                             MarginBits(x + head.leftPad, y + head.row[k]));
+                return count(TolerantRowMisses(head.width, head.margin[k], head.core[k],
+                                               head.hull[k],
+                                               MarginBits(x + head.leftPad, y + head.row[k])));
             };
             const int mismatches =
                 head.width == 0 ? 0 : row(0) + (head.row[1] == head.row[0] ? 0 : row(1));
