@@ -210,7 +210,8 @@ WindowHandle X11Screen::DesktopWindow() {
 
 bool X11Screen::WindowExists(WindowHandle window) {
     if (window <= 0) return false;
-    return watch_.Facts(AsWindow(window)) != nullptr;
+    WindowFacts facts;
+    return watch_.Facts(AsWindow(window), facts);
 }
 
 bool X11Screen::WindowThreadProcess(WindowHandle window, int& threadId, int& processId) {
@@ -239,21 +240,22 @@ bool X11Screen::PingWindow(WindowHandle window, int timeoutMs) {
 
 Size X11Screen::ClientSize(WindowHandle window) {
     if (window <= 0) return {};
-    const WindowFacts* facts = watch_.Facts(AsWindow(window));
-    return facts != nullptr ? facts->clientSize : Size{};
+    WindowFacts facts;
+    return watch_.Facts(AsWindow(window), facts) ? facts.clientSize : Size{};
 }
 
 Point X11Screen::ClientToScreen(WindowHandle window, Point client) {
     if (window <= 0) return client;
-    const WindowFacts* facts = watch_.Facts(AsWindow(window));
-    if (facts == nullptr) return client;
-    return {client.x + facts->clientOrigin.x, client.y + facts->clientOrigin.y};
+    WindowFacts facts;
+    if (!watch_.Facts(AsWindow(window), facts)) return client;
+    return {client.x + facts.clientOrigin.x, client.y + facts.clientOrigin.y};
 }
 
 WindowHandle X11Screen::TopLevelAncestor(WindowHandle window) {
     if (window <= 0) return window;
-    const WindowFacts* facts = watch_.Facts(AsWindow(window));
-    return facts != nullptr ? static_cast<WindowHandle>(facts->topLevel) : window;
+    WindowFacts facts;
+    return watch_.Facts(AsWindow(window), facts) ? static_cast<WindowHandle>(facts.topLevel)
+                                                 : window;
 }
 
 bool X11Screen::IsMinimized(WindowHandle window) {

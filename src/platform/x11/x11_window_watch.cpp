@@ -26,7 +26,7 @@ X11WindowWatch::~X11WindowWatch() {
     }
 }
 
-const WindowFacts* X11WindowWatch::Facts(unsigned long window) {
+bool X11WindowWatch::Facts(unsigned long window, WindowFacts& facts) {
     std::lock_guard lock(display_.mutex());
     CatchUp();
     if (window != watched_) {
@@ -39,10 +39,10 @@ const WindowFacts* X11WindowWatch::Facts(unsigned long window) {
         watched_ = window;
         known_ = false;
     }
-    if (known_) return &facts_;
-    bool exists = false;
-    known_ = Learn(window, exists);
-    return exists ? &facts_ : nullptr;
+    bool exists = known_;
+    if (!known_) known_ = Learn(window, exists);
+    if (exists) facts = facts_;
+    return exists;
 }
 
 bool X11WindowWatch::KnownMinimized(unsigned long topLevel, bool& minimized) {
@@ -50,7 +50,8 @@ bool X11WindowWatch::KnownMinimized(unsigned long topLevel, bool& minimized) {
     CatchUp();
     // The top level of the watched window is asked for right after the
     // window itself: learn again rather than ask the server twice.
-    if (!known_ && watched_ != 0) Facts(watched_);
+    WindowFacts facts;
+    if (!known_ && watched_ != 0) Facts(watched_, facts);
     if (!known_ || facts_.topLevel != topLevel) return false;
     minimized = facts_.topLevelMinimized;
     return true;

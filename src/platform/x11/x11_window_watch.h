@@ -38,9 +38,9 @@ class X11WindowWatch {
     X11WindowWatch(const X11WindowWatch&) = delete;
     X11WindowWatch& operator=(const X11WindowWatch&) = delete;
 
-    // The facts of `window` (watched from now on); null when it does not
-    // exist. Valid until the next call.
-    const WindowFacts* Facts(unsigned long window);
+    // The facts of `window` (watched from now on); false when it does not
+    // exist.
+    bool Facts(unsigned long window, WindowFacts& facts);
     // Whether `topLevel` is the watched window's top-level window, and then
     // whether it is minimized, without a round trip.
     bool KnownMinimized(unsigned long topLevel, bool& minimized);
