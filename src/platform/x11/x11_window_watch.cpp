@@ -88,7 +88,9 @@ void X11WindowWatch::Handle(const XEvent& event) {
 }
 
 void X11WindowWatch::Forget() {
-    if (known_) ++changes_;
+    // Counted also when nothing was kept: a copy placed by answers asked
+    // just before may be of the wrong place.
+    ++changes_;
     known_ = false;
 }
 

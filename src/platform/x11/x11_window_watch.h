@@ -42,10 +42,10 @@ class X11WindowWatch {
     // exist.
     bool Facts(unsigned long window, WindowFacts& facts);
     // Whether `topLevel` is the watched window's top-level window, and then
-    // whether it is minimized, without a round trip.
+    // whether it is minimized (without a round trip while nothing changed).
     bool KnownMinimized(unsigned long topLevel, bool& minimized);
-    // Handles the events that have arrived; counts each that dropped what
-    // was learned.
+    // Handles the events that have arrived; the count of those that could
+    // change an answer, so far.
     std::uint64_t ChangesHeard();
 
   private:
