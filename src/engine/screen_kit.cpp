@@ -146,20 +146,48 @@ bool ScreenKit::CaptureRegion(int& x1, int& y1, int& x2, int& y2) {
     return true;
 }
 
+template <typename Copy>
+int ScreenKit::LocateAndCopy(platform::WindowHandle window, int& x1, int& y1, int& x2, int& y2,
+                             Copy&& copy) {
+    constexpr int kTries = 3;
+    const int askedX1 = x1;
+    const int askedY1 = y1;
+    const int askedX2 = x2;
+    const int askedY2 = y2;
+    for (int tries = 1;; ++tries) {
+        const std::uint64_t heard =
+            services_.screen != nullptr ? services_.screen->WindowChangesHeard() : 0;
+        x1 = askedX1;
+        y1 = askedY1;
+        x2 = askedX2;
+        y2 = askedY2;
+        platform::Point origin;
+        platform::Size size;
+        const int located = LocateRegion(window, x1, y1, x2, y2, origin, size);
+        if (located != kCaptureOk) return located;
+        const int copied = copy(origin, size);
+        if (copied != kCaptureOk || tries == kTries ||
+            services_.screen->WindowChangesHeard() == heard) {
+            return copied;
+        }
+    }
+}
+
 int ScreenKit::GrabWindowPicture(platform::WindowHandle window, int& x1, int& y1, int& x2, int& y2,
                                  CaptureBuffer& out) {
     out.Release();
-    platform::Point origin;
-    platform::Size size;
-    const int code = LocateRegion(window, x1, y1, x2, y2, origin, size);
-    if (code != kCaptureOk) return code;
     std::vector<std::uint8_t> bgr;
-    if (!services_.screen->CopyScreen(origin, size, bgr) ||
-        bgr.size() != static_cast<std::size_t>(size.width) * size.height * 3) {
-        return kCaptureReadFailed;
-    }
-    out.Hold(std::move(bgr), size.width, size.height);
-    return kCaptureOk;
+    const int code =
+        LocateAndCopy(window, x1, y1, x2, y2, [&](platform::Point origin, platform::Size size) {
+            if (!services_.screen->CopyScreen(origin, size, bgr) ||
+                bgr.size() != static_cast<std::size_t>(size.width) * size.height * 3) {
+                return static_cast<int>(kCaptureReadFailed);
+            }
+            out.Hold(std::move(bgr), size.width, size.height);
+            return static_cast<int>(kCaptureOk);
+        });
+    if (code != kCaptureOk) out.Release();
+    return code;
 }
 
 int ScreenKit::LocateRegion(platform::WindowHandle window, int& x1, int& y1, int& x2, int& y2,
@@ -229,37 +257,45 @@ const KeptReading* ScreenKit::ReadPlace(int x1, int y1, int x2, int y2, const st
                                         float similarity, const std::string& separator,
                                         int invert) {
     picture.Release();
-    platform::Point origin;
-    platform::Size size;
-    const int located = LocateRegion(boundWindow, x1, y1, x2, y2, origin, size);
-    if (located != kCaptureOk) {
-        ReportCaptureFailure(located);
-        return nullptr;
-    }
     DictionarySlot& slot = slots[static_cast<std::size_t>(currentDictionary)];
     std::shared_ptr<const GlyphList> entries;
     {
         std::lock_guard lock(slot.entriesMutex);
         entries = slot.entries;
     }
-    KeptReading& reading = readings_.For({boundWindow, x1, y1, origin, size, colour, similarity,
-                                          separator, invert, currentDictionary, entries});
-    const platform::Screen::Copy copy =
-        services_.screen->CopyScreenIfChanged(origin, size, reading.seen, reading.bgr);
-    if (copy == platform::Screen::Copy::kUnchanged) return &reading;
-    if (copy == platform::Screen::Copy::kFailed ||
-        reading.bgr.size() != static_cast<std::size_t>(size.width) * size.height * 3) {
-        reading.seen.clear();
-        ReportCaptureFailure(kCaptureReadFailed);
+    KeptReading* reading = nullptr;
+    platform::Screen::Copy copy = platform::Screen::Copy::kFailed;
+    platform::Size copied;
+    const int code = LocateAndCopy(
+        boundWindow, x1, y1, x2, y2, [&](platform::Point origin, platform::Size size) {
+            // Pixels copied while the window moved are not kept as seen.
+            if (reading != nullptr && copy == platform::Screen::Copy::kCopied) {
+                reading->seen.clear();
+            }
+            reading = &readings_.For({boundWindow, x1, y1, origin, size, colour, similarity,
+                                      separator, invert, currentDictionary, entries});
+            copy = services_.screen->CopyScreenIfChanged(origin, size, reading->seen, reading->bgr);
+            copied = size;
+            if (copy == platform::Screen::Copy::kFailed ||
+                (copy == platform::Screen::Copy::kCopied &&
+                 reading->bgr.size() != static_cast<std::size_t>(size.width) * size.height * 3)) {
+                reading->seen.clear();
+                return static_cast<int>(kCaptureReadFailed);
+            }
+            return static_cast<int>(kCaptureOk);
+        });
+    if (code != kCaptureOk) {
+        ReportCaptureFailure(code);
         return nullptr;
     }
-    picture.Hold(std::move(reading.bgr), size.width, size.height);
-    reading.glyphs.clear();
-    reading.text = RecognizeHeld(x1, y1, colour, similarity, separator, invert, reading.glyphs);
+    if (copy == platform::Screen::Copy::kUnchanged) return reading;
+    picture.Hold(std::move(reading->bgr), copied.width, copied.height);
+    reading->glyphs.clear();
+    reading->text = RecognizeHeld(x1, y1, colour, similarity, separator, invert, reading->glyphs);
     // The buffer goes back to the place for its next change.
-    reading.bgr.swap(picture.pixels);
+    reading->bgr.swap(picture.pixels);
     picture.Release();
-    return &reading;
+    return reading;
 }
 
 std::string ScreenKit::RecognizeHeld(int x1, int y1, const std::string& colour, float similarity,

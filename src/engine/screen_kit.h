@@ -130,6 +130,13 @@ class ScreenKit {
     // kCaptureOk or a failure code.
     int LocateRegion(platform::WindowHandle window, int& x1, int& y1, int& x2, int& y2,
                      platform::Point& origin, platform::Size& size);
+    // LocateRegion, then `copy(origin, size)` (kCaptureOk or a failure
+    // code); both again, a few times at most, when the screen heard of a
+    // window change meanwhile, so that the copy is of where the window was
+    // when it was made.
+    template <typename Copy>
+    int LocateAndCopy(platform::WindowHandle window, int& x1, int& y1, int& x2, int& y2,
+                      Copy&& copy);
     // RecognizeText of a place whose reading is kept; null when the capture
     // failed (reported).
     const KeptReading* ReadPlace(int x1, int y1, int x2, int y2, const std::string& colour,

@@ -4,6 +4,9 @@
 
 #include "x11/x11_fixture.h"
 
+// After our headers: Xlib's macros would clash with their names.
+#include <X11/Xlib.h>
+
 namespace kelvane::testing {
 namespace {
 
@@ -110,6 +113,46 @@ TEST_F(X11Capture, AMinimizedWindowGivesNoPictureAndOneMessage) {
               engine::kCaptureMinimized);
     EXPECT_FALSE(kit->CaptureRegion(x1, y1, x2, y2));
     EXPECT_TRUE(kit->picture.Empty());
+    EXPECT_EQ(messages.Shown().size(), 1u);
+}
+
+// The bound window's place and state are known from its events: while
+// nothing changes a capture is one request to the server, and a move, an
+// iconify or a restore is seen by the next capture.
+TEST_F(X11Capture, WindowChangesAreSeenByTheNextCaptureWithoutAskingEachTime) {
+    TestWindow window(kWidth, kHeight);
+    ASSERT_TRUE(kit->Bind(window.handle(), 0, 0, 0, 0, 1));
+    Display* display = platform.display()->get();
+    auto capture = [&] {
+        int x1 = 0, y1 = 0, x2 = 19, y2 = 9;
+        return kit->CaptureRegion(x1, y1, x2, y2) && ShowsPattern(kit->picture, 0, 0);
+    };
+    // Where a fresh connection finds the client area.
+    auto origin = [&] {
+        platform::x11::X11Platform fresh{TestDisplay().c_str()};
+        return fresh.screen()->ClientToScreen(window.handle(), {0, 0});
+    };
+    ASSERT_TRUE(capture());
+    for (CaptureMethod method : {CaptureMethod::SharedMemory, CaptureMethod::GetImage}) {
+        platform.screen()->SetCaptureMethod(method);
+        ASSERT_TRUE(capture());
+        const unsigned long before = NextRequest(display);
+        EXPECT_TRUE(capture());
+        EXPECT_EQ(NextRequest(display) - before, 1u) << static_cast<int>(method);
+    }
+
+    const platform::Point first = origin();
+    window.Move(first.x + 200, first.y + 100);
+    ASSERT_NE(origin(), first);
+    EXPECT_TRUE(capture()) << "after a move";
+    window.Iconify();
+    EXPECT_FALSE(capture()) << "iconified";
+    EXPECT_EQ(messages.Shown().size(), 1u);
+    window.Restore();
+    int x1 = 0, y1 = 0, x2 = 19, y2 = 9;
+    EXPECT_TRUE(kit->CaptureRegion(x1, y1, x2, y2)) << "restored";
+    // The window manager may take a moment to show it again.
+    EXPECT_TRUE(window.WaitFor(capture)) << "restored";
     EXPECT_EQ(messages.Shown().size(), 1u);
 }
 

@@ -36,6 +36,7 @@ struct TestWindow::State {
     ::Window window = 0;
     bool destroyed = false;
     bool viewable = false;
+    int configures = 0;
     std::vector<Click> clicks;
     std::string typed;
 
@@ -46,6 +47,9 @@ struct TestWindow::State {
                 break;
             case UnmapNotify:
                 viewable = false;
+                break;
+            case ConfigureNotify:
+                ++configures;
                 break;
             case ButtonPress:
                 clicks.push_back(
@@ -134,6 +138,21 @@ void TestWindow::SetPixel(int x, int y, std::uint8_t blue, std::uint8_t green, s
     XDrawPoint(display, state_->window, gc, x, y);
     XFreeGC(display, gc);
     XSync(display, False);
+}
+
+void TestWindow::Move(int x, int y) {
+    const int configures = state_->configures;
+    XMoveWindow(state_->display, state_->window, x, y);
+    XFlush(state_->display);
+    WaitFor([&] { return state_->configures > configures; });
+    WaitFor([] { return false; }, 100);
+}
+
+void TestWindow::Restore() {
+    XMapRaised(state_->display, state_->window);
+    XFlush(state_->display);
+    WaitFor([this] { return state_->viewable; });
+    WaitFor([] { return false; }, 100);
 }
 
 void TestWindow::Iconify() {

@@ -36,7 +36,11 @@ class TestWindow {
     platform::WindowHandle handle() const;
     // Paints one client pixel and waits until the server has drawn it.
     void SetPixel(int x, int y, std::uint8_t blue, std::uint8_t green, std::uint8_t red);
+    // Moves the window (through the window manager) and waits until it is there.
+    void Move(int x, int y);
     void Iconify();
+    // Maps an iconified window again and waits until it is viewable.
+    void Restore();
     void Destroy();
 
     // Handles events until `done` holds or timeoutMs pass; true when it held.

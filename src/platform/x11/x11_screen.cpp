@@ -7,34 +7,19 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <array>
 #include <bit>
 #include <chrono>
 #include <cstring>
 
 #include "platform/x11/x11_display.h"
+#include "platform/x11/x11_window_state.h"
 
 namespace kelvane::platform::x11 {
 namespace {
 
-constexpr long kIconicState = 3;  // WM_STATE value of an iconified window
-
 ::Window AsWindow(WindowHandle window) {
     return static_cast<::Window>(window);
-}
-
-// Reads the first 32-bit item of a window property; false when absent.
-bool ReadCardinal(Display* display, ::Window window, Atom property, Atom type, long& value) {
-    Atom actualType = 0;
-    int actualFormat = 0;
-    unsigned long items = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    const int status = XGetWindowProperty(display, window, property, 0, 1, False, type, &actualType,
-                                          &actualFormat, &items, &remaining, &data);
-    const bool found = status == Success && data != nullptr && items >= 1 && actualFormat == 32;
-    if (found) value = *reinterpret_cast<long*>(data);
-    if (data != nullptr) XFree(data);
-    return found;
 }
 
 int MaskShift(unsigned long mask) {
@@ -117,15 +102,49 @@ Screen::Copy Deliver(XImage* image, Size size, std::vector<std::uint8_t>* seen,
 }  // namespace
 
 // One shared-memory segment attached to the server, grown on demand and
-// reused by every copy.
+// reused by every copy, and the image headers of the last few sizes copied
+// into it, so that a copy allocates nothing.
 struct X11Screen::SharedSegment {
+    static constexpr std::size_t kImages = 4;
+
     X11Display& display;
     XShmSegmentInfo info{};
     std::size_t bytes = 0;
     bool attached = false;
+    std::array<XImage*, kImages> images{};
+    std::size_t nextImage = 0;
 
     explicit SharedSegment(X11Display& owner) : display(owner) { info.shmid = -1; }
-    ~SharedSegment() { Release(); }
+    ~SharedSegment() {
+        for (XImage*& image : images) {
+            if (image == nullptr) continue;
+            image->data = nullptr;  // the segment is not the image's to free
+            XDestroyImage(image);
+            image = nullptr;
+        }
+        Release();
+    }
+
+    // A header for a copy of `size` into this segment; null when Xlib makes none.
+    XImage* Image(Size size) {
+        for (XImage* image : images)
+            if (image != nullptr && image->width == size.width && image->height == size.height)
+                return image;
+        Display* connection = display.get();
+        XImage* image =
+            XShmCreateImage(connection, DefaultVisual(connection, display.screenNumber()),
+                            DefaultDepth(connection, display.screenNumber()), ZPixmap, nullptr,
+                            &info, size.width, size.height);
+        if (image == nullptr) return nullptr;
+        XImage*& room = images[nextImage];
+        nextImage = (nextImage + 1) % kImages;
+        if (room != nullptr) {
+            room->data = nullptr;
+            XDestroyImage(room);
+        }
+        room = image;
+        return image;
+    }
 
     void Release() {
         if (attached) {
@@ -170,7 +189,7 @@ struct X11Screen::SharedSegment {
     }
 };
 
-X11Screen::X11Screen(X11Display& display) : display_(display) {
+X11Screen::X11Screen(X11Display& display) : display_(display), watch_(display) {
     shmUsable_ = XShmQueryExtension(display_.get()) == True;
 }
 
@@ -191,10 +210,8 @@ WindowHandle X11Screen::DesktopWindow() {
 
 bool X11Screen::WindowExists(WindowHandle window) {
     if (window <= 0) return false;
-    X11ErrorTrap trap(display_);
-    XWindowAttributes attributes;
-    const Status status = XGetWindowAttributes(display_.get(), AsWindow(window), &attributes);
-    return status != 0 && !trap.Failed();
+    WindowFacts facts;
+    return watch_.Facts(AsWindow(window), facts);
 }
 
 bool X11Screen::WindowThreadProcess(WindowHandle window, int& threadId, int& processId) {
@@ -223,82 +240,36 @@ bool X11Screen::PingWindow(WindowHandle window, int timeoutMs) {
 
 Size X11Screen::ClientSize(WindowHandle window) {
     if (window <= 0) return {};
-    X11ErrorTrap trap(display_);
-    XWindowAttributes attributes;
-    if (XGetWindowAttributes(display_.get(), AsWindow(window), &attributes) == 0 || trap.Failed()) {
-        return {};
-    }
-    return {attributes.width, attributes.height};
+    WindowFacts facts;
+    return watch_.Facts(AsWindow(window), facts) ? facts.clientSize : Size{};
 }
 
 Point X11Screen::ClientToScreen(WindowHandle window, Point client) {
     if (window <= 0) return client;
-    X11ErrorTrap trap(display_);
-    int x = 0;
-    int y = 0;
-    ::Window child = 0;
-    if (!XTranslateCoordinates(display_.get(), AsWindow(window), display_.root(), client.x,
-                               client.y, &x, &y, &child) ||
-        trap.Failed()) {
-        return client;
-    }
-    return {x, y};
+    WindowFacts facts;
+    if (!watch_.Facts(AsWindow(window), facts)) return client;
+    return {client.x + facts.clientOrigin.x, client.y + facts.clientOrigin.y};
 }
 
 WindowHandle X11Screen::TopLevelAncestor(WindowHandle window) {
     if (window <= 0) return window;
-    X11ErrorTrap trap(display_);
-    ::Window current = AsWindow(window);
-    // On X11 every window descends from the root; the top level is the
-    // root's child on the way up (the window manager's frame, if any).
-    while (current != display_.root()) {
-        ::Window root = 0;
-        ::Window parent = 0;
-        ::Window* children = nullptr;
-        unsigned int count = 0;
-        const Status status =
-            XQueryTree(display_.get(), current, &root, &parent, &children, &count);
-        if (children != nullptr) XFree(children);
-        if (status == 0 || trap.Failed() || parent == 0 || parent == display_.root()) break;
-        current = parent;
-    }
-    return static_cast<WindowHandle>(current);
+    WindowFacts facts;
+    return watch_.Facts(AsWindow(window), facts) ? static_cast<WindowHandle>(facts.topLevel)
+                                                 : window;
 }
 
 bool X11Screen::IsMinimized(WindowHandle window) {
     if (window <= 0 || AsWindow(window) == display_.root()) return false;
-    X11ErrorTrap trap(display_);
-    Display* display = display_.get();
-    XWindowAttributes attributes;
-    if (XGetWindowAttributes(display, AsWindow(window), &attributes) == 0 || trap.Failed()) {
-        return false;
-    }
-    if (attributes.map_state != IsViewable) return true;
-    // A window manager keeps WM_STATE on the client window inside its frame,
-    // and may leave the frame mapped for a while after iconifying it. The
-    // search stays shallow: frames hold their client one or two levels down.
-    const Atom wmState = XInternAtom(display, "WM_STATE", False);
-    std::vector<::Window> level{AsWindow(window)};
-    for (int depth = 0; depth < 3 && !level.empty() && level.size() <= 64; ++depth) {
-        std::vector<::Window> next;
-        for (::Window candidate : level) {
-            long state = 0;
-            if (ReadCardinal(display, candidate, wmState, wmState, state)) {
-                return state == kIconicState;
-            }
-            ::Window root = 0;
-            ::Window parent = 0;
-            ::Window* children = nullptr;
-            unsigned int count = 0;
-            if (XQueryTree(display, candidate, &root, &parent, &children, &count) != 0 &&
-                children != nullptr) {
-                next.insert(next.end(), children, children + count);
-            }
-            if (children != nullptr) XFree(children);
-        }
-        level = std::move(next);
-    }
-    return false;
+    bool minimized = false;
+    if (watch_.KnownMinimized(AsWindow(window), minimized)) return minimized;
+    std::lock_guard lock(display_.mutex());
+    const Atom wmState = XInternAtom(display_.get(), "WM_STATE", False);
+    SearchMinimized(display_, AsWindow(window), wmState, {}, minimized);
+    return minimized;
+}
+
+std::uint64_t X11Screen::WindowChangesHeard() {
+    return watch_.ChangesHeard();
 }
 
 Size X11Screen::PrimaryScreenSize() {
@@ -339,27 +310,18 @@ Screen::Copy X11Screen::Grab(Point origin, Size size, std::vector<std::uint8_t>*
 Screen::Copy X11Screen::CopyShared(Point origin, Size size, std::vector<std::uint8_t>* seen,
                                    std::vector<std::uint8_t>& bgr) {
     std::lock_guard lock(display_.mutex());
-    Display* display = display_.get();
-    Visual* visual = DefaultVisual(display, display_.screenNumber());
-    const int depth = DefaultDepth(display, display_.screenNumber());
     if (!segment_) segment_ = std::make_unique<SharedSegment>(display_);
-    // The image header is cheap; only the segment is kept between copies.
-    XImage* image = XShmCreateImage(display, visual, depth, ZPixmap, nullptr, &segment_->info,
-                                    size.width, size.height);
+    XImage* image = segment_->Image(size);
     if (image == nullptr) return Copy::kFailed;
     const std::size_t needed = static_cast<std::size_t>(image->bytes_per_line) * size.height;
-    Copy copy = Copy::kFailed;
-    if (segment_->Reserve(needed)) {
-        image->data = segment_->info.shmaddr;
-        X11ErrorTrap trap(display_);
-        if (XShmGetImage(display, display_.root(), image, origin.x, origin.y, AllPlanes) &&
-            !trap.Failed()) {
-            copy = Deliver(image, size, seen, bgr);
-        }
+    if (!segment_->Reserve(needed)) return Copy::kFailed;
+    image->data = segment_->info.shmaddr;
+    X11ErrorTrap trap(display_);
+    if (!XShmGetImage(display_.get(), display_.root(), image, origin.x, origin.y, AllPlanes) ||
+        trap.Failed()) {
+        return Copy::kFailed;
     }
-    image->data = nullptr;  // the segment is not the image's to free
-    XDestroyImage(image);
-    return copy;
+    return Deliver(image, size, seen, bgr);
 }
 
 Screen::Copy X11Screen::CopyGetImage(Point origin, Size size, std::vector<std::uint8_t>* seen,

@@ -4,6 +4,10 @@
 // XGetImage when the server offers no shared memory. Under Xvfb a 1101 x 180
 // copy takes about 0.16 ms with MIT-SHM against about 1.1 ms with XGetImage.
 //
+// The bound window's existence, geometry and minimized state are answered
+// from what its events last told (x11_window_watch.h): a copy asks the server
+// only for the pixels while nothing moves.
+//
 // X11 has no owning thread: a window that exists reports thread 1 and the
 // process of its _NET_WM_PID (0 when it has none). The null message is a
 // round trip to the server, failed when it outlasts the time-out.
@@ -12,6 +16,7 @@
 #include <memory>
 
 #include "platform/screen.h"
+#include "platform/x11/x11_window_watch.h"
 
 namespace kelvane::platform::x11 {
 
@@ -38,6 +43,7 @@ class X11Screen : public Screen {
     WindowHandle TopLevelAncestor(WindowHandle window) override;
     bool IsMinimized(WindowHandle window) override;
     Size PrimaryScreenSize() override;
+    std::uint64_t WindowChangesHeard() override;
     bool CopyScreen(Point origin, Size size, std::vector<std::uint8_t>& bgr) override;
     // Compares the server's own pixels, before they are converted.
     Copy CopyScreenIfChanged(Point origin, Size size, std::vector<std::uint8_t>& seen,
@@ -57,6 +63,7 @@ class X11Screen : public Screen {
     CaptureMethod method_ = CaptureMethod::SharedMemory;
     bool shmUsable_ = false;
     std::unique_ptr<SharedSegment> segment_;
+    X11WindowWatch watch_;
 };
 
 }  // namespace kelvane::platform::x11

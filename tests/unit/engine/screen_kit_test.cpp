@@ -366,6 +366,26 @@ TEST_F(ScreenKitTextTest, NaNSimilarityReadsAsExactMatching) {
     EXPECT_EQ(x, 60);
 }
 
+// A fake screen that hears of window changes as an event-driven one does:
+// `duringCopy` runs inside the next copies (once each), as if the window
+// changed while its pixels were copied.
+class HearingScreen : public platform::fake::FakeScreen {
+  public:
+    using FakeScreen::FakeScreen;
+    std::uint64_t WindowChangesHeard() override { return heard; }
+    bool CopyScreen(Point origin, Size size, std::vector<std::uint8_t>& bgr) override {
+        if (!duringCopy.empty()) {
+            const std::function<void()> change = std::move(duringCopy.front());
+            duringCopy.erase(duringCopy.begin());
+            change();
+            ++heard;
+        }
+        return FakeScreen::CopyScreen(origin, size, bgr);
+    }
+    std::uint64_t heard = 0;
+    std::vector<std::function<void()>> duringCopy;
+};
+
 // Reading a place again: "A" at (30, 40) and "B" at (60, 40) on a screen
 // the test changes between readings of the rectangle (20, 35)..(100, 50).
 class ScreenKitKeptReadingTest : public ::testing::Test {
@@ -389,7 +409,7 @@ class ScreenKitKeptReadingTest : public ::testing::Test {
     }
 
     const std::string kDictionary = Lines({LongLine(kA, "A"), LongLine(kB, "B")});
-    platform::fake::FakeScreen screen_{{200, 100}};
+    HearingScreen screen_{{200, 100}};
     RecordingMessages messages_;
     ScreenKit kit_;
 };
@@ -498,6 +518,57 @@ TEST_F(ScreenKitKeptReadingTest, AFailedCaptureNeverHandsOutTheKeptReading) {
     screen_.Window(5).minimized = true;
     EXPECT_EQ(Read(), "");
     EXPECT_EQ(messages_.boxes.size(), 2u);
+}
+
+// A window that changes while its pixels are copied is placed and copied
+// again, so that what is read is where the window is; pixels copied in the
+// meantime never pass for pixels already read.
+TEST_F(ScreenKitKeptReadingTest, AWindowChangeHeardDuringACopyCopiesAgain) {
+    screen_.AddWindow(5, {.clientOrigin = {0, 0}, .clientSize = {200, 100}});
+    kit_.boundWindow = 5;
+    struct Case {
+        const char* what;
+        std::vector<std::function<void()>> duringCopy;
+        const char* reads;
+        int copies;
+    };
+    const std::vector<Case> cases = {
+        {"moved right by 30: only B lies in the rectangle",
+         {[&] {
+             screen_.Window(5).clientOrigin = {30, 0};
+         }},
+         "B",
+         2},
+        {"in place, A's middle cleared as the change is heard", {[&] { Set(31, 41, 0); }}, "B", 2},
+        {"minimized", {[&] { screen_.Window(5).minimized = true; }}, "", 1},
+        {"changes heard at every copy: three copies at most, the last one read",
+         {[] {},
+          [&] {
+              screen_.Window(5).clientOrigin = {30, 0};
+          },
+          [] {}, [] {}},
+         "B",
+         3},
+    };
+    for (const Case& c : cases) {
+        screen_.Window(5) = {.clientOrigin = {0, 0}, .clientSize = {200, 100}};
+        Paint(30, 40, kA);
+        EXPECT_EQ(Read(), "AB") << c.what;
+        const std::size_t boxes = messages_.boxes.size();
+        const int copies = screen_.CopyCount();
+        screen_.duringCopy = c.duringCopy;
+        EXPECT_EQ(Read(), c.reads) << c.what;
+        EXPECT_EQ(screen_.CopyCount() - copies, c.copies) << c.what;
+        EXPECT_EQ(messages_.boxes.size() - boxes, *c.reads == '\0' ? 1u : 0u) << c.what;
+        screen_.duringCopy.clear();
+    }
+    // A picture captured while the window moved is taken again as well.
+    screen_.Window(5) = {.clientOrigin = {0, 0}, .clientSize = {200, 100}};
+    Set(30, 0, 77);
+    screen_.duringCopy = {[&] { screen_.Window(5).clientOrigin = {30, 0}; }};
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    ASSERT_TRUE(kit_.CaptureRegion(x1, y1, x2, y2));
+    EXPECT_EQ(kit_.picture.pixels[0], 77);
 }
 
 class ScreenKitDictionaryTest : public ::testing::Test {
