@@ -99,7 +99,8 @@ for n in ${KELVANE_BENCH_STORE_COPIES:-100 1000 5000}; do
   done
 done
 # What one statement of a refresh costs the primary, at the pace of 5000
-# copies, with and without the query cache, and without the pause.
+# copies, with and without the query cache, prepared and as text, and
+# without the pause; the median of three rounds.
 "$statement_cost" --client "$KELVANE_STORE_DIR/client.ini" --admin "$KELVANE_STORE_DIR/admin.ini" \
-  --database cadence_counts --server-pid "$server_pid"
+  --database cadence_counts --server-pid "$server_pid" --rounds 3
 echo "figure store_rows_exact $exact flag"

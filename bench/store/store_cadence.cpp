@@ -5,7 +5,7 @@
 //   start    the version gate and usage registry, then the line-up load
 //   refresh  the online counter every 12 s, with the seen mark where the
 //            counts are kept (at each refresh on a fresh connection, once a
-//            minute on a kept one)
+//            mark period on a kept one)
 //   exit     the offline mark
 //
 // Copies start over a ramp (--ramp-seconds, by default 12 s or one second
@@ -13,7 +13,11 @@
 // The duties run on a pool of workers (--workers, 256 by default), each
 // handed its duty by one dispatcher at the copy's own time. A tenth as
 // many machines again crashed before the run: online in their rows, never
-// seen again. Ways (--way):
+// seen again. A kept copy marks itself seen at its first refresh, as a copy
+// does after its start, and then as a copy that has run for a while: its
+// next mark falls at a random point of the mark period (kSeenMarkPeriod),
+// not a whole period after the first, so that the marks of a run shorter
+// than a period come at their steady pace. Ways (--way):
 //
 //   rows     the statements that count rows: "select on1 from yonghu" at
 //            start, "... where on1=1" at each refresh, on a fresh connection
@@ -28,7 +32,8 @@
 // Prints "figure NAME VALUE UNIT" lines: refresh p50/p99 and the server's
 // CPU per refresh while every copy runs (the refreshes among the starts and
 // in the period after them, when thousands of copies sign in, have a p99 of
-// their own), how far the last count each copy
+// their own), the share of those refreshes that sent a seen mark, how far
+// the last count each copy
 // showed was from the copies running, and whether the rows came out exact. Its checks use
 // connections opened after the load.
 //
@@ -95,6 +100,9 @@ struct Copy {
     Clock::time_point startAt;
     int refreshesLeft = 0;
     kelvane::store::RefreshConnections kept;  // the kept way's connections
+    // How long before its first mark a kept copy's last one was, as though
+    // it had run for a while: its next mark is due within a period.
+    Clock::duration markedBefore{};
     bool passed = false;
     std::optional<std::int32_t> lastCount;
     // When its row came online, when its last counted refresh began, and
@@ -115,6 +123,7 @@ struct Timing {
     Clock::time_point startedAt;
     double ms = 0;
     double lateMs = 0;
+    bool marked = false;  // a refresh that sent the seen mark
 };
 
 double Ms(Clock::duration d) {
@@ -265,19 +274,32 @@ int main(int argc, char** argv) {
                          admin.LastError().c_str());
             return 2;
         }
+        // The rows of the last run (a way before this one) purged now, not
+        // while this one's refreshes are measured.
+        admin.BeginExchange();
+        if (!admin.Execute("set global innodb_max_purge_lag_wait=0")) {
+            std::fprintf(stderr, "store_cadence: the last run's rows may not be purged yet: %s\n",
+                         admin.LastError().c_str());
+        }
     }
 
-    // What the server spends with nothing to do (its background threads, the
-    // sweep), taken off the load's figure: measured once the work the
-    // preparation left it (purging the rows of the last run) is done, so
-    // that the load's figure is not made smaller by it.
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    const double idleFrom = ServerCpuMs(serverPid);
-    const double replicaIdleFrom = replicaPid > 0 ? ServerCpuMs(replicaPid) : 0;
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    const double idleMsPerS = (ServerCpuMs(serverPid) - idleFrom) / 3;
-    const double replicaIdleMsPerS =
-        replicaPid > 0 ? (ServerCpuMs(replicaPid) - replicaIdleFrom) / 3 : 0;
+    // What the server spends with nothing to do (its background threads),
+    // taken off the load's figure: the least of five seconds, so that work
+    // the preparation left it (the replica applying the last run's rows)
+    // is not taken for idle and off the load's figure.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    double idleMsPerS = 1e9;
+    double replicaIdleMsPerS = replicaPid > 0 ? 1e9 : 0;
+    for (int second = 0; second < 5; ++second) {
+        const double idleFrom = ServerCpuMs(serverPid);
+        const double replicaIdleFrom = replicaPid > 0 ? ServerCpuMs(replicaPid) : 0;
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        idleMsPerS = std::min(idleMsPerS, ServerCpuMs(serverPid) - idleFrom);
+        if (replicaPid > 0) {
+            replicaIdleMsPerS =
+                std::min(replicaIdleMsPerS, ServerCpuMs(replicaPid) - replicaIdleFrom);
+        }
+    }
 
     const std::string date = kelvane::store::TodayDateText();
     // Starts spread over the ramp (a copy's 12 s phase within it), so that a
@@ -288,6 +310,8 @@ int main(int argc, char** argv) {
     std::vector<Copy> all(static_cast<std::size_t>(copies));
     std::mt19937 random(12);
     std::uniform_int_distribution<int> phaseMs(0, rampS * 1000 - 1);
+    std::uniform_int_distribution<std::int64_t> markPhaseMs(
+        0, std::chrono::milliseconds(kelvane::store::kSeenMarkPeriod).count() - 1);
     const Clock::time_point begin = Clock::now() + std::chrono::milliseconds(200);
 
     std::mutex mutex;
@@ -297,6 +321,7 @@ int main(int argc, char** argv) {
         all[c].mac = MacOf(static_cast<int>(c));
         all[c].startAt = begin + std::chrono::milliseconds(phaseMs(random));
         all[c].refreshesLeft = refreshes;
+        all[c].markedBefore = std::chrono::milliseconds(markPhaseMs(random));
         queue.push({all[c].startAt, c, Duty::kStart});
     }
     int pending = copies;
@@ -305,7 +330,7 @@ int main(int argc, char** argv) {
     std::vector<Timing> exits;
     std::atomic<int> missed{0};
 
-    const auto runDuty = [&](const Event& event) -> std::optional<Event> {
+    const auto runDuty = [&](const Event& event, bool& marked) -> std::optional<Event> {
         Copy& copy = all[event.copy];
         QuietWindows windows;
         switch (event.duty) {
@@ -330,9 +355,15 @@ int main(int argc, char** argv) {
                     count = RefreshCountingRows(client);
                 } else if (way == Way::kCounts) {
                     count = kelvane::store::UpdateOnlineCounter(client, copy.mac, windows);
+                    marked = true;
                 } else {  // kept, replica
+                    const auto markedAt = copy.kept.markedAt;
                     count =
                         kelvane::store::UpdateOnlineCounter(copy.kept, client, copy.mac, windows);
+                    marked = copy.kept.markedAt != markedAt;
+                    if (marked && !markedAt && copy.refreshesLeft == refreshes) {
+                        *copy.kept.markedAt -= copy.markedBefore;
+                    }
                 }
                 if (count) {
                     copy.lastCount = count;
@@ -398,7 +429,7 @@ int main(int argc, char** argv) {
                 Timing timing;
                 timing.startedAt = Clock::now();
                 timing.lateMs = Ms(timing.startedAt - event.at);
-                const std::optional<Event> next = runDuty(event);
+                const std::optional<Event> next = runDuty(event, timing.marked);
                 timing.ms = Ms(Clock::now() - timing.startedAt);
                 lock.lock();
                 (event.duty == Duty::kStart     ? gates
@@ -443,9 +474,11 @@ int main(int argc, char** argv) {
     std::vector<double> lateMs;
     std::vector<double> startingRefreshMs;
     std::size_t steadyRefreshes = 0;
+    std::size_t steadyMarks = 0;
     for (const Timing& t : refreshTimes) {
         if (t.startedAt >= steadyFrom && t.startedAt < steadyTo) {
             ++steadyRefreshes;
+            steadyMarks += t.marked ? 1 : 0;
             refreshMs.push_back(t.ms);
             lateMs.push_back(t.lateMs);
         } else if (t.startedAt < steadyFrom) {
@@ -521,6 +554,8 @@ int main(int argc, char** argv) {
                "ms");
     }
     figure("refreshes_per_s", static_cast<double>(steadyRefreshes) / steadyS, "1/s");
+    figure("marks_per_refresh",
+           steadyRefreshes > 0 ? static_cast<double>(steadyMarks) / steadyRefreshes : 0, "marks");
     figure("steady_s", steadyS, "s");
     figure("start_p50_ms", Percentile(gateMs, 0.50), "ms");
     figure("start_p99_ms", Percentile(gateMs, 0.99), "ms");

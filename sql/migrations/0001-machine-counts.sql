@@ -17,6 +17,11 @@
 --
 -- The triggers, the sweep and its event run as the account that applied
 -- this file: while it exists, every write to yonghu works.
+--
+-- The sweep and its event are made only where they are missing: a later
+-- migration may have replaced them (0002 widens the window), and running
+-- this file again must not bring back the old one, not even for the sweep
+-- that a new event runs at once.
 
 CREATE TABLE IF NOT EXISTS schema_migrations (
   version INT NOT NULL PRIMARY KEY,
@@ -61,7 +66,7 @@ CREATE OR REPLACE TRIGGER yonghu_count_delete AFTER DELETE ON yonghu FOR EACH RO
 -- One row per statement, each its own transaction: a row lock, then the
 -- counts, in the order every copy's write takes them, so the sweep never
 -- deadlocks with a copy that comes back at that moment.
-CREATE OR REPLACE PROCEDURE yonghu_sweep()
+CREATE PROCEDURE IF NOT EXISTS yonghu_sweep()
   MODIFIES SQL DATA
 BEGIN
   DECLARE cutoff DATETIME DEFAULT UTC_TIMESTAMP() - INTERVAL 120 SECOND;
@@ -88,7 +93,7 @@ DELIMITER ;
 -- sweep, which starts at once, comes after.
 UPDATE yonghu SET seen = UTC_TIMESTAMP() WHERE on1 = 1 AND seen IS NULL;
 
-CREATE OR REPLACE EVENT yonghu_sweep ON SCHEDULE EVERY 20 SECOND
+CREATE EVENT IF NOT EXISTS yonghu_sweep ON SCHEDULE EVERY 20 SECOND
   DO CALL yonghu_sweep();
 
 -- The count from the rows, with the triggers already in place and writers

@@ -66,8 +66,11 @@ void SayNotMigrated() {
 // store misses the deadline.
 std::optional<std::int32_t> ReadCount(RemoteStore& connection, std::string_view keptCount,
                                       std::string_view column, std::string_view rowsStatement) {
-    // Prepared, so that a kept connection has the server parse it once.
-    if (connection.Execute(keptCount, {})) {
+    // As text, not prepared: a server with its query cache on answers the
+    // text from the cache before it parses anything, which costs it less than
+    // running a prepared statement, and a store without the cache parses a
+    // statement this small in little time.
+    if (connection.Execute(keptCount)) {
         std::string text;
         if (connection.StoreResult().ReadField(column, text)) {
             std::int32_t count = 0;

@@ -61,9 +61,11 @@ GateOutcome RunVersionGate(RemoteStore& storeConnection, const StoreSettings& se
 std::optional<std::int32_t> UpdateOnlineCounter(const StoreSettings& settings,
                                                 const std::string& macText, DutyWindows& windows);
 // How often a running copy marks itself seen: the sweep takes out the rows
-// not seen for two minutes, so a mark a minute leaves room for four
-// refreshes in a row that miss their deadline.
-inline constexpr std::chrono::seconds kSeenMarkPeriod{60};
+// not seen for four minutes (sql/migrations/), so a mark every two minutes,
+// sent with the first refresh due after them, leaves room for nine
+// refreshes in a row that miss their deadline. The marks are a running
+// copy's one write: the longer the period, the less they cost the server.
+inline constexpr std::chrono::seconds kSeenMarkPeriod{120};
 
 // What a copy keeps from one refresh to the next: a connection to the
 // primary for its seen mark, one to a replica (StoreSettings::readHosts)
@@ -77,7 +79,7 @@ struct RefreshConnections {
 };
 
 // The same on what `kept` holds: most refreshes are the count alone, on a
-// connection already open, and once a minute the seen mark goes first
+// connection already open, and every two minutes the seen mark goes first
 // (kSeenMarkPeriod; a mark that failed is sent again at the next refresh).
 // A connection that is not open, or that the server has let go, is opened
 // within the same deadline; one that failed is closed. The count comes from

@@ -39,10 +39,10 @@ inline constexpr std::string_view kSelectMachineCount =
 // Machines online: read `online`.
 inline constexpr std::string_view kSelectOnlineCount =
     "select /*M! SQL_CACHE */ online from yonghu_counts where id=1";
-// This machine still runs. Parameter: macText. A copy sends it once a
-// minute, not at every refresh (RefreshConnections): its `seen` is then at
-// most 72 s old (a minute and one period), well inside the sweep's two
-// minutes, and the other refreshes of the minute are the count alone.
+// This machine still runs. Parameter: macText. A copy sends it every two
+// minutes, not at every refresh (kSeenMarkPeriod): its `seen` is then at
+// most about 132 s old (two minutes and one period), well inside the
+// sweep's four minutes, and the refreshes between are the count alone.
 inline constexpr std::string_view kMarkSeen =
     "update yonghu set on1=1, seen=utc_timestamp() where MAC=?";
 

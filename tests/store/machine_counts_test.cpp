@@ -124,18 +124,19 @@ TEST_F(MachineCountsTest, CountsStayExactUnderConcurrentStartsRefreshesAndExits)
     EXPECT_EQ(AdminCount("select * from yonghu where MAC like '02-%'"), kCopies);
 }
 
-// Online means seen within two minutes: ten refreshes, so a copy that
-// misses a few stays, and one that crashed drops out by itself.
-TEST_F(MachineCountsTest, ACopyNotSeenForTwoMinutesDropsOut) {
+// Online means seen within four minutes: a copy marks itself every two, so
+// one whose refreshes miss their deadline nine times in a row stays, and one
+// that crashed drops out by itself.
+TEST_F(MachineCountsTest, ACopyNotSeenForFourMinutesDropsOut) {
     struct Case {
         const char* mac;
         const char* seen;  // SQL
         int online;        // after the sweep
     } cases[] = {
         {"now", "utc_timestamp()", 1},
-        {"missed-two", "utc_timestamp() - interval 30 second", 1},
-        {"just-inside", "utc_timestamp() - interval 110 second", 1},
-        {"just-outside", "utc_timestamp() - interval 130 second", 0},
+        {"mark-missed", "utc_timestamp() - interval 150 second", 1},
+        {"just-inside", "utc_timestamp() - interval 230 second", 1},
+        {"just-outside", "utc_timestamp() - interval 250 second", 0},
         {"long-gone", "utc_timestamp() - interval 30 day", 0},
         {"never-seen", "NULL", 0},
     };
@@ -171,19 +172,22 @@ TEST_F(MachineCountsTest, ACopyNotSeenForTwoMinutesDropsOut) {
     EXPECT_EQ(Kept(), Truth());
 }
 
-// A copy marks itself seen at its first refresh and then once a minute; the
+// A copy marks itself seen at its first refresh and then once a period; the
 // refreshes between read the count alone and leave its row as it is. A mark
 // the server refused is sent again at the next refresh, and so is one after
 // the connection had to be opened anew.
-TEST_F(MachineCountsTest, ACopyMarksItselfSeenOnceAMinute) {
+TEST_F(MachineCountsTest, ACopyMarksItselfSeenOnceAPeriod) {
     Admin("insert into yonghu (MAC, on1, seen) values ('a', 1, utc_timestamp() - interval 1 day)");
     const auto age = [&] {
         return std::atoi(AdminValue("select timestampdiff(second, seen, utc_timestamp()) as v from "
                                     "yonghu where MAC='a'")
                              .c_str());
     };
+    // Older than any refresh's, younger than a period.
+    const int old = static_cast<int>(kSeenMarkPeriod.count()) - 20;
     const auto makeOld = [&] {
-        Admin("update yonghu set seen = utc_timestamp() - interval 50 second where MAC='a'");
+        Admin("update yonghu set seen = utc_timestamp() - interval " + std::to_string(old) +
+              " second where MAC='a'");
     };
     NoWindows windows;
     RefreshConnections kept;
@@ -193,10 +197,10 @@ TEST_F(MachineCountsTest, ACopyMarksItselfSeenOnceAMinute) {
     EXPECT_LE(age(), 2) << "the first refresh marks";
     makeOld();
     refresh();
-    EXPECT_GE(age(), 50) << "a refresh within the minute leaves the row";
+    EXPECT_GE(age(), old) << "a refresh within the period leaves the row";
     *kept.markedAt -= kSeenMarkPeriod;
     refresh();
-    EXPECT_LE(age(), 2) << "a minute after the last mark, the next";
+    EXPECT_LE(age(), 2) << "a period after the last mark, the next";
 
     makeOld();
     const std::string clientAccount = "'kelvane'@'127.0.0.1', 'kelvane'@'localhost'";
@@ -206,7 +210,7 @@ TEST_F(MachineCountsTest, ACopyMarksItselfSeenOnceAMinute) {
     refresh();
     ::testing::internal::GetCapturedStderr();
     Admin("grant update (seen) on yonghu to " + clientAccount);
-    EXPECT_GE(age(), 50);
+    EXPECT_GE(age(), old);
     refresh();
     EXPECT_LE(age(), 2) << "a refused mark is sent again at the next refresh";
 
@@ -215,7 +219,7 @@ TEST_F(MachineCountsTest, ACopyMarksItselfSeenOnceAMinute) {
                                "USER='kelvane' and DB='" +
                                database_ + "'"));
     refresh();
-    EXPECT_GE(age(), 50) << "the count alone, on a new connection";
+    EXPECT_GE(age(), old) << "the count alone, on a new connection";
     refresh();
     EXPECT_LE(age(), 2) << "a new connection marks at the next refresh";
     EXPECT_EQ(Kept(), "1/1");
@@ -334,11 +338,21 @@ TEST_F(UnmigratedStoreTest, ADeployedStoreUpgradesWithoutLosingARow) {
     ASSERT_EQ(before.substr(0, 5), "1000 ");
 
     ASSERT_EQ(Migrate(), 0);
+    // A copy last seen within the window but before the first migrations'
+    // (they made it two minutes, later ones four): running them all again
+    // leaves it online, and so does the sweep after them.
+    const std::string away = "where MAC='" + MacOf(3) + "'";
+    Admin("update yonghu set seen = utc_timestamp() - interval 150 second " + away);
     ASSERT_EQ(Migrate(), 0);
+    EXPECT_EQ(AdminValue("select on1 as v from yonghu " + away), "1");
+    Admin("call yonghu_sweep()");
+    EXPECT_EQ(AdminValue("select on1 as v from yonghu " + away), "1");
     EXPECT_EQ(Rows(), before);
     EXPECT_EQ(AdminValue("select concat(machines, '/', online) as v from yonghu_counts"),
               "1000/334");
-    EXPECT_EQ(AdminValue("select group_concat(version) as v from schema_migrations"), "1");
+    EXPECT_EQ(AdminValue("select group_concat(version order by version) as v from "
+                         "schema_migrations"),
+              "1,2");
 
     RemoteStore storeConnection;
     UserInfo userInfo;
