@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/colour_list.h"
+#include "engine/processor.h"
 #include "text/gbk.h"
 
 #if defined(__SSE2__)
@@ -340,21 +341,6 @@ struct ThirtyTwoPixels {
     }
 };
 
-bool HasWideLanes() {
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return has;
-}
-
-bool HasByteShuffles() {
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("ssse3") != 0;
-    }();
-    return has;
-}
 #endif
 
 // The fixed thresholds (n in 0..510) on a picture not yet grey, in one
@@ -373,11 +359,11 @@ void FixedThreshold(CaptureBuffer& picture, int n, std::uint8_t* mask,
     };
     std::size_t i = 0;
 #if defined(KELVANE_SIXTEEN_PIXELS)
-    if (after != PictureAfter::kKept && mask != nullptr && HasWideLanes()) {
+    if (after != PictureAfter::kKept && mask != nullptr && Processor().wideLanes) {
         const ThirtyTwoPixels wide{limit - 1, above ? 0 : -1};
         i = wide.Run(pixels, count, mask);
     }
-    if (HasByteShuffles()) {
+    if (Processor().byteShuffles) {
         const SixteenPixels sixteen{_mm_set1_epi32(limit - 1), _mm_set1_epi32(above ? 0 : -1)};
         i += sixteen.Run(pixels + i * 3, count - i, mask != nullptr ? mask + i : nullptr,
                          after == PictureAfter::kKept);

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/processor.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -100,17 +102,6 @@ bool FitsBetter(const Fit& a, const Fit& b) {
 int Nearest(double value) {
     return static_cast<int>(std::floor(value + 0.5));
 }
-
-#if defined(__x86_64__) && defined(__GNUC__)
-// Whether the processor counts a word's set bits itself.
-bool HasBitCount() {
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("popcnt") != 0;
-    }();
-    return has;
-}
-#endif
 
 // Set bits of a word, inline: the library's popcount is a call unless the
 // build targets a processor with the instruction.
@@ -1324,18 +1315,12 @@ class Scanner {
     // the ends of runs may move by a column, as they do between sub-pixel
     // phases, and strokes may not.
     static int TolerantRowMismatches(const GlyphEntry& e, int r, std::uint64_t cells) {
-        return TolerantRowMismatches(e.bitmapWidth, e.marginRows[r], e.coreRows[r], e.hullRows[r],
-                                     cells);
+        return CountBits(
+            TolerantRowMisses(e.bitmapWidth, e.marginRows[r], e.coreRows[r], e.hullRows[r], cells));
     }
 
-    // The same for a row `t` of a bitmap `width` wide, with its core and
-    // hull cells.
-    static int TolerantRowMismatches(int width, std::uint64_t t, std::uint64_t tCore,
-                                     std::uint64_t tHull, std::uint64_t cells) {
-        return CountBits(TolerantRowMisses(width, t, tCore, tHull, cells));
-    }
-
-    // The mismatching cells themselves, as bits.
+    // The mismatching cells themselves, as bits, of a row `t` of a bitmap
+    // `width` wide with its core and hull cells.
     static std::uint64_t TolerantRowMisses(int width, std::uint64_t t, std::uint64_t tCore,
                                            std::uint64_t tHull, std::uint64_t cells) {
         const std::uint64_t inside = ((std::uint64_t{1} << width) - 1) << 1;
@@ -1353,13 +1338,13 @@ class Scanner {
     // else depends on it.
     std::int32_t* DropFailingHeads(std::int32_t* first, std::int32_t* last, int x, int y) const {
         if (heads_.empty()) return last;
-#if defined(__x86_64__) && defined(__GNUC__)
-        if (HasBitCount()) return DropFailingHeadsCounting(first, last, x, y);
+#if defined(KELVANE_PROCESSOR_CHECKS)
+        if (Processor().bitCount) return DropFailingHeadsCounting(first, last, x, y);
 #endif
         return DropHeads(first, last, x, y, [](std::uint64_t bits) { return CountBits(bits); });
     }
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(KELVANE_PROCESSOR_CHECKS)
     // The same with the processor's own bit count.
     __attribute__((target("popcnt"))) std::int32_t* DropFailingHeadsCounting(std::int32_t* first,
                                                                              std::int32_t* last,
